@@ -1,0 +1,42 @@
+// AudioEngine: sound effects with handles and one background-music channel, over a backend
+// (SDL2_mixer, or a recording backend for headless runs and tests that plays nothing).
+// Effect handles are never reused, so stopping an old handle is harmless. Files are found
+// through the search paths; a missing file plays nothing and play() returns -1.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class AudioBackend;
+
+class AudioEngine {
+public:
+    static AudioEngine& getInstance();
+    // Chooses the backend; the default before any call is the recording one.
+    void setBackend(std::unique_ptr<AudioBackend> backend);
+    AudioBackend& getBackend();
+
+    // Effects. gain 0..1, pan -1..1, pitch 1 = as recorded. Emits a "sound" event.
+    int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                   float gain = 1.0f);
+    void stopEffect(int handle);   // emits "sound-stop" for a live handle
+    void stopAllEffects();
+    void preloadEffect(const std::string& file);
+
+    // Music: one channel.
+    void preloadBackgroundMusic(const std::string& file);
+    void playBackgroundMusic(const std::string& file, bool loop = true);
+    void stopBackgroundMusic();
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    bool isBackgroundMusicPlaying();   // false while paused
+
+private:
+    AudioEngine();
+    std::unique_ptr<AudioBackend> backend_;
+    int nextHandle_ = 1;
+};
+
+}  // namespace engine

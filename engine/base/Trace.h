@@ -1,0 +1,36 @@
+// Trace: the events a player would notice (scene entered, sound played, setting written, picture
+// saved, host dialog asked), reported by the engine for tests and tools. The headless host prints
+// them as JSON lines; tests subscribe and read them. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/Value.h"
+
+namespace engine::trace {
+
+struct Event {
+    double t = 0;        // game time in seconds
+    std::string event;   // "scene", "sound", "sound-stop", "music", "setting", "flush", "picture", "host"
+    std::vector<std::pair<std::string, Value>> fields;   // in the order they are printed
+
+    const Value* find(const std::string& key) const;
+    std::string toJson() const;   // one line, no newline: {"t":0.00,"event":"scene","name":"HomeScene"}
+};
+
+using Listener = std::function<void(const Event&)>;
+int addListener(Listener listener);   // returns an id for removeListener
+void removeListener(int id);
+
+// Game time source; the Director installs its clock.
+void setClock(std::function<double()> clock);
+
+void emit(std::string event, std::vector<std::pair<std::string, Value>> fields = {});
+
+// A JSON string literal with quotes and escapes, for writers of JSON.
+std::string jsonQuote(const std::string& text);
+
+}  // namespace engine::trace

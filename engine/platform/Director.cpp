@@ -1,0 +1,273 @@
+// Director: the frame loop, scene changes, the view and the shared services.
+// Sections: creation, view, scenes, frame loop, background work, capture.
+#include "engine/platform/Director.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/platform/Scheduler.h"
+#include "engine/platform/TransitionScene.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+// One background thread for work that must not stall a frame (PNG encoding), in order.
+struct Director::Worker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> jobs;
+    std::vector<std::function<void()>> posted;   // back to the main thread
+    bool busy = false;
+    bool quit = false;
+    std::thread thread;
+
+    Worker() : thread([this] { run(); }) {}
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    void run() {
+        std::unique_lock lock(mutex);
+        while (true) {
+            wake.wait(lock, [this] { return quit || !jobs.empty(); });
+            if (jobs.empty()) return;   // quit, with nothing left to do
+            std::function<void()> job = std::move(jobs.front());
+            jobs.pop_front();
+            busy = true;
+            lock.unlock();
+            job();
+            lock.lock();
+            busy = false;
+            if (jobs.empty()) idle.notify_all();
+        }
+    }
+};
+
+// --- Creation ---
+
+Director* Director::getInstance() {
+    static Director* instance = new Director();   // never destroyed: nodes may outlive main()
+    return instance;
+}
+
+Director::Director()
+    : renderer_(std::make_unique<Renderer>()),
+      actionManager_(std::make_unique<ActionManager>()),
+      scheduler_(std::make_unique<Scheduler>()),
+      touchDispatcher_(std::make_unique<TouchDispatcher>()),
+      worker_(std::make_unique<Worker>()) {
+    trace::setClock([this] { return totalTime_; });
+}
+
+Director::~Director() = default;
+
+// --- View ---
+
+void Director::setScreenSize(int screenWidth, int screenHeight) {
+    if (screenWidth <= 0 || screenHeight <= 0) {
+        log::warn("Director: screen size ", screenWidth, "x", screenHeight, " ignored");
+        return;
+    }
+    // Fixed width: the design is 768 units wide and as high as the screen's shape needs.
+    float height = std::ceil(kDesignWidth * static_cast<float>(screenHeight) / static_cast<float>(screenWidth));
+    visibleSize_ = Size(kDesignWidth, height);
+}
+
+void Director::setViewTarget(uint32_t framebuffer, int pixelsWide, int pixelsHigh) {
+    viewFramebuffer_ = framebuffer;
+    viewPixelsWide_ = pixelsWide;
+    viewPixelsHigh_ = pixelsHigh;
+}
+
+Vec2 Director::convertViewToDesign(float pixelX, float pixelY) const {
+    float x = pixelX * visibleSize_.width / static_cast<float>(std::max(viewPixelsWide_, 1));
+    float y = pixelY * visibleSize_.height / static_cast<float>(std::max(viewPixelsHigh_, 1));
+    return {x, visibleSize_.height - y};
+}
+
+// --- Scenes ---
+
+void Director::runWithScene(Scene* scene) {
+    if (runningScene_) {
+        replaceScene(scene);
+        return;
+    }
+    pendingScene_ = scene;
+    applyPendingScene();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        log::warn("Director: replaceScene with no scene ignored");
+        return;
+    }
+    pendingScene_ = scene;
+}
+
+bool Director::isInTransition() const {
+    return dynamic_cast<TransitionScene*>(runningScene_.get()) != nullptr;
+}
+
+Scene* Director::getActiveScene() const {
+    if (auto* transition = dynamic_cast<TransitionScene*>(runningScene_.get()))
+        return transition->getInScene();
+    return runningScene_.get();
+}
+
+void Director::applyPendingScene() {
+    if (!pendingScene_ || isInTransition()) return;   // a transition finishes first
+    RefPtr<Scene> next = std::move(pendingScene_);
+    RefPtr<Scene> previous = runningScene_;
+    touchDispatcher_->clear();
+    if (auto* transition = dynamic_cast<TransitionScene*>(next.get())) {
+        runningScene_ = next;
+        transition->start(previous.get());
+        if (transition->getInScene())
+            trace::emit("scene", {{"name", transition->getInScene()->getDescription()}});
+        return;
+    }
+    if (previous) {
+        previous->onExitTransitionDidStart();
+        previous->onExit();
+        previous->cleanup();
+    }
+    runningScene_ = next;
+    next->onEnter();
+    trace::emit("scene", {{"name", next->getDescription()}});
+    next->onEnterTransitionDidFinish();
+}
+
+void Director::finishTransition(TransitionScene* transition) {
+    if (runningScene_.get() != transition) return;
+    RefPtr<Scene> keep = runningScene_;   // the transition lives until finish() returns
+    runningScene_ = transition->getInScene();
+    transition->finish();
+}
+
+// --- Frame loop ---
+
+void Director::mainLoop(float dt) {
+    if (!animating_) return;
+    totalTime_ += dt;
+    ++totalFrames_;
+    actionManager_->update(dt);
+    scheduler_->update(dt);
+    applyPendingScene();
+    drawScene();
+    runDeferredWork();
+}
+
+void Director::drawScene() {
+    if (!renderer_->isReady()) return;
+    renderer_->beginFrame(viewFramebuffer_, viewPixelsWide_, viewPixelsHigh_, visibleSize_);
+    renderer_->clear({0, 0, 0, 1});
+    if (runningScene_) runningScene_->visit(*renderer_, DrawState{});
+    renderer_->endFrame();
+}
+
+void Director::runAfterDraw(std::function<void()> fn) { afterDraw_.push_back(std::move(fn)); }
+
+void Director::runDeferredWork() {
+    // Work queued by the deferred work itself waits for the next frame.
+    std::vector<std::function<void()>> now;
+    now.swap(afterDraw_);
+    for (auto& fn : now) fn();
+    std::vector<std::function<void()>> posted;
+    {
+        std::lock_guard lock(worker_->mutex);
+        posted.swap(worker_->posted);
+    }
+    for (auto& fn : posted) fn();
+}
+
+// --- Background work ---
+
+void Director::runInBackground(std::function<void()> fn) {
+    {
+        std::lock_guard lock(worker_->mutex);
+        worker_->jobs.push_back(std::move(fn));
+    }
+    worker_->wake.notify_one();
+}
+
+void Director::postToMainThread(std::function<void()> fn) {
+    std::lock_guard lock(worker_->mutex);
+    worker_->posted.push_back(std::move(fn));
+}
+
+void Director::waitForBackgroundWork() {
+    // Work queued to run after drawing may itself start background jobs.
+    std::vector<std::function<void()>> now;
+    now.swap(afterDraw_);
+    for (auto& fn : now) fn();
+    std::vector<std::function<void()>> posted;
+    {
+        std::unique_lock lock(worker_->mutex);
+        worker_->idle.wait(lock, [this] { return worker_->jobs.empty() && !worker_->busy; });
+        posted.swap(worker_->posted);
+    }
+    for (auto& fn : posted) fn();
+}
+
+// --- Capture ---
+
+Image Director::captureLastFrame() {
+    int width = viewPixelsWide_, height = viewPixelsHigh_;
+    if (!renderer_->isReady() || totalFrames_ == 0 || width <= 0 || height <= 0) return {};
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, viewFramebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows run bottom-up; pictures top row first.
+    size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> row(rowBytes);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* top = pixels.data() + rowBytes * y;
+        uint8_t* bottom = pixels.data() + rowBytes * (height - 1 - y);
+        std::copy(top, top + rowBytes, row.data());
+        std::copy(bottom, bottom + rowBytes, top);
+        std::copy(row.data(), row.data() + rowBytes, bottom);
+    }
+    Image::unpremultiply(pixels.data(), static_cast<size_t>(width) * height);
+    return Image(width, height, std::move(pixels));
+}
+
+void Director::reset() {
+    waitForBackgroundWork();
+    if (auto* transition = dynamic_cast<TransitionScene*>(runningScene_.get())) {
+        RefPtr<Scene> incoming = transition->getInScene();
+        finishTransition(transition);
+    }
+    if (runningScene_) {
+        runningScene_->onExitTransitionDidStart();
+        runningScene_->onExit();
+        runningScene_->cleanup();
+    }
+    runningScene_.reset();
+    pendingScene_.reset();
+    touchDispatcher_->clear();
+    actionManager_->removeAllActions();
+    afterDraw_.clear();
+    totalTime_ = 0;
+    totalFrames_ = 0;
+    animating_ = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+// Director: runs the frame loop and knows the running scene, the visible size, the frame
+// interval and the engine's shared services (renderer, actions, scheduler, touch dispatch).
+// One frame: (1) the host delivers queued input, (2) actions advance, then per-frame updates,
+// (3) a pending scene change is applied, (4) the scene or transition is drawn, (5) deferred
+// work after drawing (picture saves) runs. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/base/Size.h"
+#include "engine/base/Vec2.h"
+#include "engine/render/Image.h"
+
+namespace engine {
+
+class ActionManager;
+class Renderer;
+class Scene;
+class Scheduler;
+class TouchDispatcher;
+class TransitionScene;
+
+class Director {
+public:
+    static Director* getInstance();
+
+    // --- View ---
+    // The screen's shape in pixels; the visible size is 768 wide, ceil(768 * h / w) high.
+    void setScreenSize(int screenWidth, int screenHeight);
+    Size getVisibleSize() const { return visibleSize_; }
+    Size getWinSize() const { return visibleSize_; }
+    Vec2 getVisibleOrigin() const { return {}; }
+    static constexpr float kDesignWidth = 768;
+    // Where frames are drawn: framebuffer (0 = the window) and its size in pixels.
+    void setViewTarget(uint32_t framebuffer, int pixelsWide, int pixelsHigh);
+    int getViewPixelsWide() const { return viewPixelsWide_; }
+    int getViewPixelsHigh() const { return viewPixelsHigh_; }
+    // Window pixels (origin top left) to design units (origin bottom left).
+    Vec2 convertViewToDesign(float pixelX, float pixelY) const;
+
+    void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+    double getAnimationInterval() const { return animationInterval_; }
+
+    // --- Scenes ---
+    void runWithScene(Scene* scene);
+    // Kept and applied in step (3) of the frame; during a transition, when it ends.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return runningScene_.get(); }
+    bool isInTransition() const;
+    // The scene the player sees: the running scene, or the incoming one of a transition.
+    Scene* getActiveScene() const;
+
+    // --- Frame loop ---
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    // One frame of dt seconds (steps 2 to 5). Does nothing while stopped.
+    void mainLoop(float dt);
+    double getTotalTime() const { return totalTime_; }
+    uint64_t getTotalFrames() const { return totalFrames_; }
+
+    // Runs fn after the current frame's drawing (step 5).
+    void runAfterDraw(std::function<void()> fn);
+    // Runs fn on the main thread at the next frame's step 5; safe to call from any thread.
+    void postToMainThread(std::function<void()> fn);
+    // Waits for background work (picture encoding) to finish and runs what it posted back.
+    void waitForBackgroundWork();
+    // Runs fn on the background worker (one thread, in order).
+    void runInBackground(std::function<void()> fn);
+
+    // The last drawn frame, straight alpha, top row first (empty before the first frame).
+    Image captureLastFrame();
+
+    // --- Services ---
+    Renderer& getRenderer() { return *renderer_; }
+    ActionManager& getActionManager() { return *actionManager_; }
+    Scheduler& getScheduler() { return *scheduler_; }
+    TouchDispatcher& getTouchDispatcher() { return *touchDispatcher_; }
+
+    // Ends the running scene and forgets everything (tests; a host shutting down).
+    void reset();
+
+    // Used by transitions when they finish.
+    void finishTransition(TransitionScene* transition);
+
+private:
+    Director();
+    ~Director();
+    void applyPendingScene();
+    void drawScene();
+    void runDeferredWork();
+
+    Size visibleSize_{768, 1024};
+    uint32_t viewFramebuffer_ = 0;
+    int viewPixelsWide_ = 768;
+    int viewPixelsHigh_ = 1024;
+    double animationInterval_ = 1.0 / 60;
+    bool animating_ = true;
+    double totalTime_ = 0;
+    uint64_t totalFrames_ = 0;
+
+    RefPtr<Scene> runningScene_;
+    RefPtr<Scene> pendingScene_;
+
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<ActionManager> actionManager_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<TouchDispatcher> touchDispatcher_;
+
+    std::vector<std::function<void()>> afterDraw_;
+    struct Worker;
+    std::unique_ptr<Worker> worker_;
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+// Scheduler: calls update(dt) every frame on the nodes that asked for it (scheduleUpdate), in the
+// order they asked, while they are running. Changes during a tick take effect safely.
+#pragma once
+
+#include <memory>
+
+namespace engine {
+
+class Node;
+
+class Scheduler {
+public:
+    Scheduler();
+    ~Scheduler();
+
+    void scheduleUpdate(Node* node, bool paused);
+    void unscheduleUpdate(Node* node);
+    void pauseTarget(Node* node);
+    void resumeTarget(Node* node);
+    bool isScheduled(const Node* node) const;
+
+    void update(float dt);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+// TransitionScene: shows the change from the outgoing scene to the incoming one over a duration.
+// At its start the incoming scene gets its enter notification and its actions start; at its end
+// the outgoing scene gets exit and cleanup and is released, and the incoming one runs alone.
+// TransitionSlideInR / TransitionSlideInL / TransitionFlipX are the three kinds.
+#pragma once
+
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+class TransitionScene : public Scene {
+public:
+    Scene* getInScene() const { return inScene_.get(); }
+    Scene* getOutScene() const { return outScene_.get(); }
+    float getDuration() const { return duration_; }
+
+    // Called by the Director when the transition takes over from `outgoing` (may be null).
+    void start(Scene* outgoing);
+    void update(float dt) override;
+    void visit(Renderer& renderer, const DrawState& parentState) override;
+    // Finishes now (the Director's reset); the outgoing scene is exited and cleaned up.
+    void finish();
+    std::string getDescription() const override;
+
+protected:
+    TransitionScene(float durationSeconds, Scene* incoming);
+    // Places both scenes for progress 0..1.
+    virtual void layout(float progress) = 0;
+    // Whether the outgoing scene is drawn over the incoming one at this progress.
+    virtual bool isOutgoingOnTop(float progress) const { (void)progress; return false; }
+
+    RefPtr<Scene> inScene_;
+    RefPtr<Scene> outScene_;
+    float duration_;
+    double elapsed_ = 0;
+    bool finished_ = false;
+};
+
+// The incoming scene slides in from the right edge, pushing the outgoing one out to the left.
+class TransitionSlideInR final : public TransitionScene {
+public:
+    static RefPtr<TransitionSlideInR> create(float durationSeconds, Scene* incoming);
+protected:
+    using TransitionScene::TransitionScene;
+    void layout(float progress) override;
+};
+
+// The incoming scene slides in from the left edge, pushing the outgoing one out to the right.
+class TransitionSlideInL final : public TransitionScene {
+public:
+    static RefPtr<TransitionSlideInL> create(float durationSeconds, Scene* incoming);
+protected:
+    using TransitionScene::TransitionScene;
+    void layout(float progress) override;
+};
+
+// A horizontal flip: the outgoing scene turns edge-on in the first half, the incoming one turns
+// face-on in the second half (a squeeze of the width around the screen's centre).
+class TransitionFlipX final : public TransitionScene {
+public:
+    static RefPtr<TransitionFlipX> create(float durationSeconds, Scene* incoming);
+protected:
+    using TransitionScene::TransitionScene;
+    void layout(float progress) override;
+    bool isOutgoingOnTop(float progress) const override { return progress < 0.5f; }
+};
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+// RenderTexture: an off-screen picture that nodes are drawn into, and a node that shows it,
+// centred on its position. Size in whole pixels (one unit each), RGBA8 with a 24-bit depth /
+// 8-bit stencil buffer. Between begin() and end(), node->visit() draws the node with its own
+// local transform (what sat at a screen position lands at that position of the picture).
+// saveToFile writes after the frame's drawing: pixels are copied on the main thread, encoded as
+// straight-alpha PNG on the worker and renamed into place.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/render/Image.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
+
+namespace engine {
+
+class RenderTexture : public Node {
+public:
+    // Null (and one log line) when the GL objects cannot be made.
+    static RefPtr<RenderTexture> create(int width, int height);
+
+    void begin();
+    void beginWithClear(float r, float g, float b, float a);
+    void end();
+    void clear(float r, float g, float b, float a);   // outside begin/end
+    // Accepted for compatibility: drawing always uses the node's own transform.
+    void setKeepMatrix(bool keep) { keepMatrix_ = keep; }
+
+    // The sprite that shows the picture (a child of this node).
+    Sprite* getSprite() const { return sprite_.get(); }
+    Texture2D* getTexture() const;
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+
+    // The picture as stored (premultiplied), top row first.
+    Image readPixels();
+
+    // Saves to `fileName` in the writable directory (a full path is used as it is). done(ok,
+    // fullPath) runs on the main thread once the file is in place or failed. Returns false when
+    // the save could not be started.
+    using SaveCallback = std::function<void(bool ok, const std::string& fullPath)>;
+    bool saveToFile(const std::string& fileName, bool withAlpha = true, SaveCallback done = {});
+
+    void visit(Renderer& renderer, const DrawState& parentState) override;
+    std::string getDescription() const override { return "RenderTexture"; }
+    ~RenderTexture() override;
+
+protected:
+    RenderTexture() = default;
+
+private:
+    bool initBuffers(int width, int height);
+    int width_ = 0;
+    int height_ = 0;
+    uint32_t framebuffer_ = 0;
+    uint32_t depthStencil_ = 0;
+    RefPtr<Texture2D> texture_;
+    RefPtr<Sprite> sprite_;
+    bool keepMatrix_ = false;
+    bool begun_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+// Sprite: a node that draws one picture (or one frame of a sheet), tinted and faded like any node.
+// A picture that cannot be loaded leaves an empty sprite that draws nothing; ask hasPicture().
+#pragma once
+
+#include <string>
+
+#include "engine/render/BlendFunc.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/Vertex.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SpriteFrame.h"
+
+namespace engine {
+
+class Sprite : public Node {
+public:
+    static RefPtr<Sprite> create();   // no picture yet
+    static RefPtr<Sprite> create(const std::string& file);
+    static RefPtr<Sprite> createWithTexture(Texture2D* texture);
+    static RefPtr<Sprite> createWithTexture(Texture2D* texture, Rect rectInPixels);
+    static RefPtr<Sprite> createWithSpriteFrame(SpriteFrame* frame);
+    static RefPtr<Sprite> createWithSpriteFrameName(const std::string& name);
+
+    // Changing the picture gives the sprite the new picture's full size.
+    void setTexture(const std::string& file);
+    void setTexture(Texture2D* texture);
+    void setSpriteFrame(SpriteFrame* frame);
+    void setSpriteFrame(const std::string& frameName);
+    Texture2D* getTexture() const { return texture_.get(); }
+    RefPtr<SpriteFrame> getSpriteFrame() const;   // the current texture and rectangle
+    // The part of the texture shown, in pixels from its top left; the content size becomes its size.
+    void setTextureRect(Rect rectInPixels);
+    Rect getTextureRect() const { return textureRect_; }
+    bool hasPicture() const { return texture_ != nullptr; }
+
+    void setBlendFunc(BlendFunc blend) { blend_ = blend; }
+    BlendFunc getBlendFunc() const { return blend_; }
+    void setFlippedX(bool flipped) { flippedX_ = flipped; }
+    bool isFlippedX() const { return flippedX_; }
+    void setFlippedY(bool flipped) { flippedY_ = flipped; }
+    bool isFlippedY() const { return flippedY_; }
+
+    void draw(Renderer& renderer, const DrawState& state) override;
+    std::string getDescription() const override { return "Sprite"; }
+
+protected:
+    Sprite();
+    // The quad for the current picture under the given transform and colour (premultiplied).
+    void buildQuad(const DrawState& state, Quad& quad) const;
+
+    RefPtr<Texture2D> texture_;
+    Rect textureRect_;
+    BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
+    bool flippedX_ = false;
+    bool flippedY_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+// SpriteFrameCache: the shared table of named sprite frames (Sprite::createWithSpriteFrameName).
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/scene/SpriteFrame.h"
+
+namespace engine {
+
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache& getInstance();
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    // Null (and one log line) for an unknown name.
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    void removeAll() { frames_.clear(); }
+
+private:
+    std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
+};
+
+}  // namespace engine
