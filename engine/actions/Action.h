@@ -4,6 +4,8 @@
 // leftover into their next step and long chains do not drift.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/base/RefPtr.h"
 
 namespace engine {
@@ -31,6 +33,10 @@ public:
 protected:
     Action() = default;
     Node* target_ = nullptr;   // the node that runs the action; it outlives the action's run
+
+    // Changes on every start and stop. A composite compares it around a child's step: a callback
+    // inside the child may have stopped or restarted the composite itself.
+    uint32_t runSerial_ = 0;
 
 private:
     int tag_ = kInvalidTag;

@@ -1,6 +1,12 @@
 // ActionManager: keeps the running actions of every node and steps them once a frame.
 // A target's actions are paused while it is not running (exit) and resume on enter; cleanup
 // removes them. Actions added or removed during a step take effect safely.
+//
+// Lifetime: the manager holds each action and each target that has actions, so an action's
+// callback may remove its own node. An action added during update() starts stepping on the next
+// update() (it begins with the next frame's dt); one added outside update() steps on the next.
+// Removal is immediate (the action stops, no final step); memory is reclaimed after the next
+// update(), so a target whose actions were removed is released then, not inside its own call.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +22,8 @@ public:
     ActionManager();
     ~ActionManager();
 
+    // An action already running (on any target) is not added twice. When the target already has
+    // actions, its paused state stays as it is (resumeTarget changes it).
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
@@ -26,6 +34,7 @@ public:
 
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
+    bool isTargetPaused(const Node* target) const;
 
     // Steps every action of every unpaused target by dt; finished actions are removed.
     void update(float dt);
