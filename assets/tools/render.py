@@ -27,6 +27,7 @@ def main():
     w, h = int(w), int(h)
     if not os.path.exists(src):
         fail(src, "source file missing")
+    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
     tmp = out + ".tmp.png"
     res = subprocess.run(["rsvg-convert", "-w", str(w), "-h", str(h), "-f", "png", "-o", tmp, src],
                          capture_output=True, text=True)
@@ -39,8 +40,13 @@ def main():
     os.remove(tmp)
     if (rw, rh) != (w, h):
         fail(src, "rendered %dx%d, expected %dx%d" % (rw, rh, w, h))
+    if ch == 3:
+        if mode != "opaque":
+            fail(src, "picture has no transparent surround (mode %s)" % mode)
+        pngio.write(out, w, h, 3, px)
+        return
     if ch != 4:
-        fail(src, "expected an RGBA render")
+        fail(src, "unexpected render with %d channels" % ch)
     alpha = px[3::4]
     if mode == "opaque":
         if alpha.count(255) != w * h:

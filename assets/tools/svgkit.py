@@ -202,3 +202,62 @@ def write(outdir, name, text):
     path = os.path.join(outdir, name[:-4] + ".svg")
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
+
+
+# --- geometry ----------------------------------------------------------------------------------
+
+import math as _m
+import random as _r
+
+
+def smooth_closed(pts, k=1.0):
+    """Closed Catmull-Rom spline through the points, as a path 'd'."""
+    n = len(pts)
+    d = "M%.2f,%.2f" % pts[0]
+    for i in range(n):
+        p0, p1, p2, p3 = pts[(i - 1) % n], pts[i], pts[(i + 1) % n], pts[(i + 2) % n]
+        c1 = (p1[0] + (p2[0] - p0[0]) * k / 6, p1[1] + (p2[1] - p0[1]) * k / 6)
+        c2 = (p2[0] - (p3[0] - p1[0]) * k / 6, p2[1] - (p3[1] - p1[1]) * k / 6)
+        d += " C%.2f,%.2f %.2f,%.2f %.2f,%.2f" % (c1 + c2 + p2)
+    return d + " Z"
+
+
+def smooth_open(pts, k=1.0):
+    n = len(pts)
+    d = "M%.2f,%.2f" % pts[0]
+    for i in range(n - 1):
+        p0 = pts[i - 1] if i > 0 else pts[i]
+        p1, p2 = pts[i], pts[i + 1]
+        p3 = pts[i + 2] if i + 2 < n else pts[i + 1]
+        c1 = (p1[0] + (p2[0] - p0[0]) * k / 6, p1[1] + (p2[1] - p0[1]) * k / 6)
+        c2 = (p2[0] - (p3[0] - p1[0]) * k / 6, p2[1] - (p3[1] - p1[1]) * k / 6)
+        d += " C%.2f,%.2f %.2f,%.2f %.2f,%.2f" % (c1 + c2 + p2)
+    return d
+
+
+def blob_pts(cx, cy, rx, ry, n, amp, rng, rot=0.0):
+    pts = []
+    for i in range(n):
+        a = rot + 2 * _m.pi * i / n
+        f = 1 + rng.uniform(-amp, amp)
+        pts.append((cx + rx * f * _m.cos(a), cy + ry * f * _m.sin(a)))
+    return pts
+
+
+def blob(cx, cy, rx, ry=None, n=9, amp=0.08, seed=1, rot=0.0):
+    return smooth_closed(blob_pts(cx, cy, rx, ry if ry is not None else rx, n, amp, _r.Random(seed), rot))
+
+
+def circle_d(cx, cy, r):
+    return "M%.2f,%.2f a%.2f,%.2f 0 1,0 %.2f,0 a%.2f,%.2f 0 1,0 %.2f,0 Z" % (cx - r, cy, r, r, 2 * r, r, r, -2 * r)
+
+
+def star_d(cx, cy, r_out, r_in, points=5, rot=-90.0, round_k=0.0):
+    pts = []
+    for i in range(points * 2):
+        r = r_out if i % 2 == 0 else r_in
+        a = _m.radians(rot + 180.0 * i / points)
+        pts.append((cx + r * _m.cos(a), cy + r * _m.sin(a)))
+    if round_k:
+        return smooth_closed(pts, round_k)
+    return "M" + " L".join("%.2f,%.2f" % p for p in pts) + " Z"
