@@ -4,6 +4,7 @@
 // through the search paths; a missing file plays nothing and play() returns -1.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,8 @@ class AudioBackend;
 class AudioEngine {
 public:
     static AudioEngine& getInstance();
-    // Chooses the backend; the default before any call is the recording one.
+    // Chooses the backend; the default before any call is the recording one, and nullptr goes
+    // back to a fresh recording one. Handles of the old backend become stale.
     void setBackend(std::unique_ptr<AudioBackend> backend);
     AudioBackend& getBackend();
 
@@ -22,6 +24,8 @@ public:
     int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                    float gain = 1.0f);
     void stopEffect(int handle);   // emits "sound-stop" for a live handle
+    // Whether the handle's sound still plays (false once stopped, played out or pushed off).
+    bool isEffectPlaying(int handle);
     void stopAllEffects();
     void preloadEffect(const std::string& file);
 
@@ -37,6 +41,9 @@ private:
     AudioEngine();
     std::unique_ptr<AudioBackend> backend_;
     int nextHandle_ = 1;
+    // Live handles and the channel each plays on; a channel holds the newest handle only.
+    std::map<int, int> channelOfHandle_;
+    std::map<int, int> handleOnChannel_;
 };
 
 }  // namespace engine

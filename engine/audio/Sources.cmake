@@ -1,1 +1,1 @@
-target_sources(engine PRIVATE)
+target_sources(engine PRIVATE audio/AudioEngine.cpp audio/RecordingBackend.cpp audio/SdlMixerBackend.cpp)

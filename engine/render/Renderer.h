@@ -58,6 +58,7 @@ public:
     void endClip();
 
     // Reads the current target's pixels (RGBA8 as stored, premultiplied), top row first.
+    // (x, y) is the bottom-left pixel of the region, counted from the target's bottom left.
     void readPixels(int x, int y, int width, int height, uint8_t* out);
 
     // Counters of the last finished frame (beginFrame to endFrame), for benchmarks.
@@ -65,6 +66,9 @@ public:
     uint32_t getQuadsLastFrame() const { return verticesLastFrame_ / 4; }
 
     Size getTargetDesignSize() const;
+
+    // A texture is about to be deleted or rewritten: draws already submitted with it go out first.
+    static void textureWillChange(uint32_t textureName);
 
 private:
     struct Impl;

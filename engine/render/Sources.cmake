@@ -1,1 +1,1 @@
-target_sources(engine PRIVATE)
+target_sources(engine PRIVATE render/Renderer.cpp render/Texture2D.cpp render/Image.cpp render/TextureCache.cpp)

@@ -22,7 +22,10 @@ public:
     void setInverted(bool inverted) { inverted_ = inverted; }
 
     void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
     void onExit() override;
+    void cleanup() override;
     void visit(Renderer& renderer, const DrawState& parentState) override;
     std::string getDescription() const override { return "ClippingNode"; }
 
@@ -30,6 +33,8 @@ protected:
     ClippingNode() = default;
 
 private:
+    bool ownsStencilRunning() const;
+
     RefPtr<Node> stencil_;
     float alphaThreshold_ = 1;
     bool inverted_ = false;

@@ -29,9 +29,14 @@ protected:
     DrawNode() = default;
 
 private:
+    bool hasRoomFor(size_t moreVertices);
+    void addTriangle(size_t a, size_t b, size_t c);
+    void addFan(Vec2 center, float radius, float startRadians, float turnRadians, int segments, Color4F color);
+
     std::vector<Vertex> vertices_;    // in local space, colours premultiplied
     std::vector<uint16_t> indices_;
     std::vector<Vertex> transformed_;   // reused every frame
+    std::vector<Vec2> scratchOffsets_;  // reused by drawPolygon
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
 };
 

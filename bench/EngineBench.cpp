@@ -1,0 +1,153 @@
+// Engine frame benchmark: a steady scene of 200 sprites with running actions, drawn headless.
+// Reports frame_ms, draw_calls_per_frame and allocs_per_frame: heap allocations made by our code,
+// counted by the replaced global operator new and by malloc called from this program's own code
+// (a steady scene must allocate nothing). mallocs made inside other libraries, the software GL
+// driver above all, are reported apart as library_mallocs_per_frame: they are not ours to remove.
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/RotateBy.h"
+#include "engine/actions/Sequence.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/EglContext.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+
+namespace {
+std::atomic<uint64_t> ownAllocations{0};
+std::atomic<uint64_t> libraryAllocations{0};
+}
+
+// The linker's bounds of this program's code.
+extern "C" char __executable_start;
+extern "C" char etext;
+
+static void countMalloc(void* caller) {
+    bool ours = caller >= static_cast<void*>(&__executable_start) && caller < static_cast<void*>(&etext);
+    (ours ? ownAllocations : libraryAllocations).fetch_add(1, std::memory_order_relaxed);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+static void* rawAllocate(size_t size) { return __libc_malloc(size); }
+#else
+static void* rawAllocate(size_t size) { return std::malloc(size); }
+#endif
+
+// Every C++ allocation goes through here. The pairs below free with free(), which is right
+// for memory from malloc; GCC cannot see that through the replacement.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+    ownAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = rawAllocate(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// C allocations too (the GL driver's included), through the real allocator.
+extern "C" {
+void* malloc(size_t size) {
+    countMalloc(__builtin_return_address(0));
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+    countMalloc(__builtin_return_address(0));
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size) {
+    countMalloc(__builtin_return_address(0));
+    return __libc_realloc(p, size);
+}
+}
+#endif
+
+namespace {
+
+using namespace engine;
+
+RefPtr<Texture2D> checkerTexture(int size, uint8_t shade) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+            bool dark = ((x / 8) + (y / 8)) % 2;
+            p[0] = dark ? shade : 255;
+            p[1] = dark ? 80 : 200;
+            p[2] = 60;
+            p[3] = 255;
+        }
+    return Texture2D::createWithImage(Image(size, size, std::move(rgba)));
+}
+
+void BM_SteadyFrame200Sprites(benchmark::State& state) {
+    auto context = EglContext::create(768, 1024);
+    if (!context) {
+        state.SkipWithError("no EGL context");
+        return;
+    }
+    Director* director = Director::getInstance();
+    director->reset();
+    director->setScreenSize(768, 1024);
+    director->setViewTarget(context->getFramebuffer(), 768, 1024);
+    if (!director->getRenderer().isReady() && !director->getRenderer().init()) {
+        state.SkipWithError("renderer init failed");
+        return;
+    }
+    RefPtr<Texture2D> picture = checkerTexture(64, 120);
+    RefPtr<Scene> scene = Scene::create();
+    for (int i = 0; i < 200; ++i) {
+        RefPtr<Sprite> sprite = Sprite::createWithTexture(picture);
+        sprite->setPosition(40.0f + (i % 20) * 36.0f, 60.0f + (i / 20) * 90.0f);
+        sprite->runAction(RepeatForever::create(RotateBy::create(2.0f, 360)));
+        sprite->runAction(RepeatForever::create(Sequence::create(
+            {MoveBy::create(0.5f, {10, 0}), MoveBy::create(0.5f, {-10, 0})})));
+        scene->addChild(sprite);
+    }
+    director->runWithScene(scene);
+    for (int i = 0; i < 120; ++i) director->mainLoop(1.0f / 60);   // warm up: buffers reach size
+
+    uint64_t frames = 0, drawCalls = 0;
+    uint64_t own = 0, library = 0;
+    double frameSeconds = 0;
+    for (auto _ : state) {
+        // Counted around the frame alone: the benchmark's own bookkeeping allocates now and then.
+        uint64_t ownBefore = ownAllocations.load(), libraryBefore = libraryAllocations.load();
+        auto start = std::chrono::steady_clock::now();
+        director->mainLoop(1.0f / 60);
+        glFinish();   // the frame is done when the software rasteriser is
+        frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        own += ownAllocations.load() - ownBefore;
+        library += libraryAllocations.load() - libraryBefore;
+        drawCalls += director->getRenderer().getDrawCallsLastFrame();
+        ++frames;
+    }
+    auto perFrame = [&](double total) { return total / static_cast<double>(frames); };
+    state.counters["frame_ms"] = perFrame(frameSeconds * 1000);
+    state.counters["draw_calls_per_frame"] = perFrame(static_cast<double>(drawCalls));
+    state.counters["allocs_per_frame"] = perFrame(static_cast<double>(own));
+    state.counters["library_mallocs_per_frame"] = perFrame(static_cast<double>(library));
+    director->reset();
+}
+BENCHMARK(BM_SteadyFrame200Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,215 @@
+#include "engine/platform/FileUtils.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+std::string withSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// mkdir -p; false with errno set when some part cannot be made.
+bool makeFolders(const std::string& path) {
+    std::string partial;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        partial = path.substr(0, slash);
+        start = slash + 1;
+        if (partial.empty()) continue;   // the root
+        if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (!isFolder(partial)) {
+            errno = ENOTDIR;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0 || errno == EINVAL;   // some file systems cannot sync folders
+    ::close(fd);
+    return synced;
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+std::string defaultDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return withSlash(xdg) + "crustaroo/";   // relative values are ignored
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return withSlash(home) + ".local/share/crustaroo/";
+    return {};
+}
+
+}  // namespace
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance;
+    return instance;
+}
+
+void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+    searchPaths_.clear();
+    for (std::string& path : paths)
+        if (!path.empty()) searchPaths_.push_back(withSlash(std::move(path)));
+}
+
+void FileUtils::addSearchPathFirst(std::string path) {
+    if (path.empty()) return;
+    path = withSlash(std::move(path));
+    searchPaths_.erase(std::remove(searchPaths_.begin(), searchPaths_.end(), path), searchPaths_.end());
+    searchPaths_.insert(searchPaths_.begin(), std::move(path));
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return {};
+    if (name.front() == '/') return fileExistsAtPath(name) ? name : std::string();
+    for (const std::string& folder : searchPaths_) {
+        std::string path = folder + name;
+        if (fileExistsAtPath(path)) return path;
+    }
+    return {};
+}
+
+bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    std::vector<uint8_t> bytes = getDataFromFile(name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) return {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return {};
+    return bytes;
+}
+
+std::string FileUtils::getWritablePath() {
+    if (writablePathReady_) return writablePath_;
+    writablePathReady_ = true;   // decided once, so a failure is reported once
+    std::string folder = writablePath_;
+    if (folder.empty()) {
+        const char* fromEnv = std::getenv("CRUSTAROO_DATA_DIR");
+        folder = fromEnv && fromEnv[0] ? withSlash(fromEnv) : defaultDataFolder();
+    }
+    if (folder.empty()) {
+        log::error("files: no folder to save into (HOME is not set); settings and pictures will not be kept");
+        writablePath_.clear();
+        return {};
+    }
+    if (!makeFolders(folder.substr(0, folder.size() - 1)) || ::access(folder.c_str(), W_OK | X_OK) != 0) {
+        log::error("files: cannot use '", folder, "' to save into (", std::strerror(errno),
+                   "); settings and pictures will not be kept");
+        writablePath_.clear();
+        return {};
+    }
+    writablePath_ = folder;
+    return writablePath_;
+}
+
+void FileUtils::setWritablePath(std::string path) {
+    writablePath_ = withSlash(std::move(path));
+    writablePathReady_ = false;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, const void* data, size_t size) {
+    static std::atomic<unsigned> counter{0};   // pictures are written from a worker thread too
+    std::string temporary = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        log::error("files: cannot write '", path, "' (", std::strerror(errno), ")");
+        return false;
+    }
+    bool written = writeAll(fd, data, size) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        savedErrno = errno;
+    }
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        if (written) savedErrno = errno;
+        ::unlink(temporary.c_str());
+        log::error("files: cannot write '", path, "' (", std::strerror(savedErrno), ")");
+        return false;
+    }
+    if (!syncFolder(folderOf(path)))
+        log::warn("files: '", path, "' written, but its folder could not be synced (", std::strerror(errno), ")");
+    return true;
+}
+
+bool FileUtils::renameAtomically(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        log::error("files: cannot rename '", from, "' to '", to, "' (", std::strerror(errno), ")");
+        return false;
+    }
+    syncFolder(folderOf(to));
+    return true;
+}
+
+bool FileUtils::fileExistsAtPath(const std::string& fullPath) {
+    struct stat info {};
+    return ::stat(fullPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::vector<std::string> FileUtils::listDirectory(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    std::string base = withSlash(folder);
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (fileExistsAtPath(base + name)) names.push_back(std::move(name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());   // readdir order is arbitrary; callers want a stable one
+    return names;
+}
+
+}  // namespace engine

@@ -1,0 +1,1 @@
+target_sources(engine PRIVATE platform/FileUtils.cpp platform/SettingsStore.cpp)

@@ -1,0 +1,74 @@
+#include "engine/render/Texture2D.h"
+
+#include <GLES3/gl3.h>
+
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+RefPtr<Texture2D> Texture2D::createWithImage(const Image& image) {
+    if (image.isEmpty()) {
+        log::warn("Texture2D: no picture to make a texture of");
+        return nullptr;
+    }
+    std::vector<uint8_t> pixels = image.getData();
+    Image::premultiply(pixels.data(), pixels.size() / 4);
+    return createWithPremultipliedPixels(pixels.data(), image.getWidth(), image.getHeight());
+}
+
+RefPtr<Texture2D> Texture2D::createWithPremultipliedPixels(const uint8_t* pixels, int width, int height) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) {
+        log::warn("Texture2D: cannot make a ", width, "x", height, " texture (GL allows up to ", maxSize, ")");
+        return nullptr;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name == 0) {
+        log::warn("Texture2D: no GL texture (is a GL context current?)");
+        return nullptr;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        log::warn("Texture2D: GL error 0x", std::hex, error, " making a ", std::dec, width, "x", height, " texture");
+        glDeleteTextures(1, &name);
+        return nullptr;
+    }
+    RefPtr<Texture2D> texture(new Texture2D());
+    texture->name_ = name;
+    texture->width_ = width;
+    texture->height_ = height;
+    return texture;
+}
+
+Texture2D::~Texture2D() {
+    if (!name_) return;
+    Renderer::textureWillChange(name_);
+    glDeleteTextures(1, &name_);
+}
+
+void Texture2D::updatePixels(const uint8_t* pixels) {
+    if (!name_ || !pixels) return;
+    Renderer::textureWillChange(name_);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace engine

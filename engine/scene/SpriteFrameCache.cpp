@@ -1,0 +1,29 @@
+#include "engine/scene/SpriteFrameCache.h"
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+SpriteFrameCache& SpriteFrameCache::getInstance() {
+    static SpriteFrameCache instance;
+    return instance;
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+    if (!frame) {
+        log::warn("SpriteFrameCache: no frame given for '", name, "'");
+        return;
+    }
+    frames_[name] = frame;
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+    auto found = frames_.find(name);
+    if (found == frames_.end()) {
+        log::warn("SpriteFrameCache: no sprite frame named '", name, "'");
+        return nullptr;
+    }
+    return found->second.get();
+}
+
+}  // namespace engine

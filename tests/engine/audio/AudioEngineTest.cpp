@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingBackend.h"
+#include "engine/audio/SdlMixerBackend.h"
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
+#include "engine/platform/FileUtils.h"
+
+using engine::AudioEngine;
+using engine::RecordingBackend;
+using engine::SdlMixerBackend;
+
+namespace {
+
+// A mono 16-bit WAV of silence lasting the given time.
+void writeWav(const std::string& path, double seconds) {
+    const uint32_t rate = 22050, frames = static_cast<uint32_t>(rate * seconds), dataBytes = frames * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + dataBytes);
+    out << "WAVEfmt ";
+    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+    out << "data";
+    u32(dataBytes);
+    out << std::string(dataBytes, '\0');
+}
+
+// Sounds in a fresh folder on the search paths; trace events and log lines captured.
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "crustaroo-audio-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern + "/";
+        writeWav(folder_ + "pop.wav", 0.05);
+        writeWav(folder_ + "sizzle.wav", 1.0);
+        savedSearchPaths_ = engine::FileUtils::getInstance().getSearchPaths();
+        engine::FileUtils::getInstance().setSearchPaths({folder_});
+        engine::log::setSink([this](engine::log::Level, std::string_view line) { logLines_.emplace_back(line); });
+        listener_ = engine::trace::addListener([this](const engine::trace::Event& e) { events_.push_back(e); });
+    }
+    void TearDown() override {
+        audio().setBackend(nullptr);
+        engine::trace::removeListener(listener_);
+        engine::log::setSink({});
+        engine::FileUtils::getInstance().setSearchPaths(savedSearchPaths_);
+        std::filesystem::remove_all(folder_);
+    }
+    static AudioEngine& audio() { return AudioEngine::getInstance(); }
+
+    RecordingBackend& useRecording(int channels) {
+        auto backend = std::make_unique<RecordingBackend>(channels);
+        RecordingBackend& kept = *backend;
+        audio().setBackend(std::move(backend));
+        return kept;
+    }
+    // The handles of the "sound-stop" events since the last call.
+    std::vector<int> takeStops() {
+        std::vector<int> stops;
+        for (const auto& event : events_)
+            if (event.event == "sound-stop") stops.push_back(event.find("handle")->asInt());
+        events_.clear();
+        return stops;
+    }
+    std::vector<std::string> musicOps() const {
+        std::vector<std::string> ops;
+        for (const auto& event : events_)
+            if (event.event == "music") ops.push_back(event.find("op")->asString());
+        return ops;
+    }
+
+    std::string folder_;
+    std::vector<std::string> savedSearchPaths_;
+    std::vector<std::string> logLines_;
+    std::vector<engine::trace::Event> events_;
+    int listener_ = 0;
+};
+
+using Stops = std::vector<int>;
+
+// The same story on any backend with two channels: handles grow, and an old handle whose sound
+// was stopped, played out or pushed off its channel stops nothing.
+void checkStaleHandles(AudioEngine& audio, const std::function<Stops()>& takeStops,
+                       const std::function<void(int handle)>& letPlayOut) {
+    int sizzle = audio.playEffect("sizzle.wav", true);
+    int pop = audio.playEffect("pop.wav");
+    ASSERT_GT(sizzle, 0);
+    ASSERT_GT(pop, sizzle);
+    takeStops();
+
+    audio.stopEffect(pop);
+    EXPECT_EQ(takeStops(), Stops{pop}) << "a live handle stops";
+    audio.stopEffect(pop);
+    EXPECT_EQ(takeStops(), Stops{}) << "stopped twice: the second does nothing";
+
+    int again = audio.playEffect("pop.wav");   // takes the freed channel
+    EXPECT_GT(again, pop) << "handles are never reused, even on the same channel";
+    letPlayOut(again);
+    EXPECT_FALSE(audio.isEffectPlaying(again));
+    audio.stopEffect(again);
+    EXPECT_EQ(takeStops(), Stops{}) << "a sound that played out stops nothing";
+
+    int oneShot = audio.playEffect("sizzle.wav");
+    int pushing = audio.playEffect("pop.wav");   // both channels busy: the one-shot gives way
+    ASSERT_GT(pushing, oneShot);
+    EXPECT_FALSE(audio.isEffectPlaying(oneShot));
+    takeStops();
+    audio.stopEffect(oneShot);
+    EXPECT_EQ(takeStops(), Stops{}) << "its channel went to a newer sound, which must not be cut";
+    audio.stopEffect(sizzle);
+    EXPECT_EQ(takeStops(), Stops{sizzle}) << "the loop was not pushed off by the burst";
+    audio.stopEffect(-1);
+    audio.stopEffect(12345);
+    EXPECT_EQ(takeStops(), Stops{}) << "never-started handles";
+}
+
+TEST_F(AudioTest, RecordingBackendHandlesAreNeverReusedAndStaleHandlesStopNothing) {
+    RecordingBackend& backend = useRecording(2);
+    checkStaleHandles(audio(), [this] { return takeStops(); },
+                      [&](int) { backend.finishChannel(backend.getCalls().back().channel); });
+    EXPECT_TRUE(logLines_.empty());
+}
+TEST_F(AudioTest, MissingSoundStartsNothingAndIsReportedOnce) {
+    RecordingBackend& backend = useRecording(4);
+    EXPECT_EQ(audio().playEffect("missing.wav"), -1);
+    EXPECT_EQ(audio().playEffect("missing.wav"), -1);
+    audio().playBackgroundMusic("missing.mp3");
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+
+    ASSERT_GE(events_.size(), 2u);
+    EXPECT_EQ(events_[0].event, "sound");
+    EXPECT_EQ(events_[0].find("file")->asString(), "missing.wav");
+    EXPECT_EQ(events_[0].find("handle")->asInt(), -1);
+    EXPECT_EQ(logLines_.size(), 2u) << "one line per missing file";
+    EXPECT_NE(logLines_[0].find("missing.wav"), std::string::npos);
+    ASSERT_EQ(backend.getCalls().size(), 3u) << "the attempts are still recorded";
+    EXPECT_EQ(backend.getCalls()[0].channel, -1);
+}
+
+TEST_F(AudioTest, RecordingBackendLogsEveryCallAndTracksMusic) {
+    RecordingBackend& backend = useRecording(4);
+    audio().preloadBackgroundMusic("sizzle.wav");
+    audio().playBackgroundMusic("sizzle.wav", true);
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+    audio().pauseBackgroundMusic();
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying()) << "paused is not playing";
+    audio().resumeBackgroundMusic();
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+    audio().stopBackgroundMusic();
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    audio().playEffect("pop.wav", false, 1.5f, -0.5f, 0.25f);
+
+    EXPECT_EQ(musicOps(), (std::vector<std::string>{"play", "pause", "resume", "stop"}));
+    EXPECT_EQ(events_[0].find("file")->asString(), "sizzle.wav");
+    EXPECT_TRUE(events_[0].find("loop")->asBool());
+    std::vector<std::string> ops;
+    for (const auto& call : backend.getCalls()) ops.push_back(call.op);
+    EXPECT_EQ(ops, (std::vector<std::string>{"preloadMusic", "playMusic", "pauseMusic", "resumeMusic",
+                                             "stopMusic", "playEffect"}));
+    const RecordingBackend::Call& effect = backend.getCalls().back();
+    EXPECT_EQ(effect.file, "pop.wav");
+    EXPECT_FLOAT_EQ(effect.pitch, 1.5f);
+    EXPECT_FLOAT_EQ(effect.pan, -0.5f);
+    EXPECT_FLOAT_EQ(effect.gain, 0.25f);
+}
+
+// SDL_mixer on SDL's dummy driver: real mixing, no device.
+class SdlAudioTest : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        AudioTest::TearDown();
+        ::unsetenv("SDL_AUDIODRIVER");
+    }
+    SdlMixerBackend& useSdl(int channels) {
+        auto backend = std::make_unique<SdlMixerBackend>(channels);
+        SdlMixerBackend& kept = *backend;
+        audio().setBackend(std::move(backend));
+        return kept;
+    }
+};
+
+TEST_F(SdlAudioTest, HandlesAreNeverReusedAndStaleHandlesStopNothing) {
+    SdlMixerBackend& backend = useSdl(2);
+    if (!backend.open()) GTEST_SKIP() << "SDL's dummy audio driver is unavailable";
+    checkStaleHandles(audio(), [this] { return takeStops(); }, [this](int handle) {
+        // The dummy driver mixes in real time; 50 ms of sound is over long before this gives up.
+        for (int wait = 0; wait < 500 && audio().isEffectPlaying(handle); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    EXPECT_EQ(audio().playEffect("missing.wav"), -1);
+}
+
+TEST_F(SdlAudioTest, MusicIsNotPlayingWhilePaused) {
+    SdlMixerBackend& backend = useSdl(2);
+    if (!backend.open()) GTEST_SKIP() << "SDL's dummy audio driver is unavailable";
+    audio().playBackgroundMusic("sizzle.wav", true);
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+    audio().pauseBackgroundMusic();
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    audio().playBackgroundMusic("sizzle.wav", true);
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying()) << "a new play is not held by an old pause";
+    audio().stopBackgroundMusic();
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    audio().playBackgroundMusic("missing.mp3");
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    EXPECT_TRUE(logLines_.size() == 1u && logLines_[0].find("missing.mp3") != std::string::npos)
+        << logLines_.size();
+}
+
+TEST_F(SdlAudioTest, WithoutADeviceItLogsOnceAndCarriesOnSilently) {
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    SdlMixerBackend& backend = useSdl(2);
+    EXPECT_FALSE(backend.open());
+    EXPECT_TRUE(backend.isSilent());
+    int pop = audio().playEffect("pop.wav");
+    EXPECT_GT(pop, 0) << "the game goes on as if it heard it";
+    EXPECT_EQ(audio().playEffect("missing.wav"), -1);
+    audio().playBackgroundMusic("sizzle.wav");
+    audio().pauseBackgroundMusic();
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    ASSERT_EQ(logLines_.size(), 2u) << "the device and the missing file";
+    EXPECT_NE(logLines_[0].find("silently"), std::string::npos) << logLines_[0];
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <jansson.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/platform/SettingsStore.h"
+#include "tests/engine/files/FilesTestSupport.h"
+
+using engine::SettingsStore;
+using files_test::FilesTest;
+using files_test::readText;
+using files_test::writeText;
+
+namespace {
+
+class SettingsTest : public FilesTest {
+protected:
+    void SetUp() override {
+        FilesTest::SetUp();
+        store().reload();
+    }
+    static SettingsStore& store() { return SettingsStore::getInstance(); }
+    std::string settingsFile() const { return folder_ + "settings.json"; }
+
+    static bool isJsonObject(const std::string& text) {
+        json_error_t error;
+        json_t* root = json_loadb(text.data(), text.size(), 0, &error);
+        bool ok = root && json_is_object(root);
+        json_decref(root);
+        return ok;
+    }
+};
+
+}  // namespace
+
+TEST_F(SettingsTest, ValuesSurviveAFlushAndAReload) {
+    EXPECT_TRUE(store().getBoolForKey("First", true)) << "no file yet: defaults";
+    EXPECT_EQ(store().getIntegerForKey("image22", 5), 5);
+
+    store().setBoolForKey("First", false);
+    store().setIntegerForKey("image22", 3);
+    store().setIntegerForKey("Amount", -7);
+    ASSERT_TRUE(store().flush());
+    EXPECT_EQ(readText(settingsFile()), "{\n  \"Amount\": -7,\n  \"First\": false,\n  \"image22\": 3\n}\n")
+        << "sorted keys, booleans as booleans";
+
+    store().reload();
+    EXPECT_FALSE(store().getBoolForKey("First", true));
+    EXPECT_EQ(store().getIntegerForKey("image22"), 3);
+    EXPECT_EQ(store().getIntegerForKey("Amount"), -7);
+
+    ASSERT_EQ(events_.size(), 4u);
+    EXPECT_EQ(events_[0].toJson().substr(events_[0].toJson().find("\"event\"")),
+              R"("event":"setting","key":"First","value":false})");
+    EXPECT_EQ(events_[1].find("value")->asInt(), 3);
+    EXPECT_EQ(events_[3].event, "flush");
+    EXPECT_TRUE(logLines_.empty());
+}
+
+TEST_F(SettingsTest, UnreadableFileIsKeptAsideAndDefaultsUsed) {
+    struct Case { std::string contents; const char* why; };
+    const Case cases[] = {
+        {"{\"First\": false", "cut off mid-write"},
+        {"", "empty"},
+        {"[true, 3]", "JSON, but not an object"},
+        {std::string("\0\x89PNG", 4), "binary junk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        logLines_.clear();
+        std::filesystem::remove(settingsFile() + ".corrupt");
+        writeText(settingsFile(), c.contents);
+        store().reload();
+
+        EXPECT_TRUE(store().getBoolForKey("First", true));
+        EXPECT_EQ(readText(settingsFile() + ".corrupt"), c.contents) << "kept for a look later";
+        EXPECT_FALSE(std::filesystem::exists(settingsFile()));
+        ASSERT_EQ(logLines_.size(), 1u);
+        EXPECT_NE(logLines_[0].find("settings.json.corrupt"), std::string::npos) << logLines_[0];
+
+        store().setBoolForKey("First", false);
+        ASSERT_TRUE(store().flush()) << "the game saves again afterwards";
+        EXPECT_TRUE(isJsonObject(readText(settingsFile())));
+    }
+}
+
+TEST_F(SettingsTest, ValuesOfTheWrongTypeAreIgnoredOneByOne) {
+    writeText(settingsFile(), R"({"sound": true, "level": 4, "name": "x", "ratio": 1.5,
+                                  "none": null, "huge": 99999999999, "list": [1]})");
+    store().reload();
+    EXPECT_TRUE(store().getBoolForKey("sound"));
+    EXPECT_EQ(store().getIntegerForKey("level"), 4);
+    for (const char* key : {"name", "ratio", "none", "huge", "list"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(store().getIntegerForKey(key, -1), -1);
+        EXPECT_EQ(linesMentioning(std::string("'") + key + "'"), 1);
+    }
+    EXPECT_EQ(logLines_.size(), 5u);
+    EXPECT_TRUE(std::filesystem::exists(settingsFile())) << "a readable file is not set aside";
+}
+
+TEST_F(SettingsTest, AReaderNeverSeesAHalfWrittenFile) {
+    store().setIntegerForKey("count", 0);
+    ASSERT_TRUE(store().flush());
+
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, badReads{0};
+    std::thread reader([&] {
+        while (!done) {
+            if (!isJsonObject(readText(settingsFile()))) ++badReads;
+            ++reads;
+        }
+    });
+    for (int round = 1; round <= 200; ++round) {
+        // Growing and shrinking content, so a torn write could not look whole by chance.
+        store().setIntegerForKey("count", round);
+        store().setBoolForKey("key" + std::to_string(round % 37), round % 2 == 0);
+        ASSERT_TRUE(store().flush());
+    }
+    done = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(badReads.load(), 0) << "of " << reads.load() << " reads";
+    EXPECT_EQ(engine::FileUtils::listDirectory(folder_), std::vector<std::string>{"settings.json"});
+}
+
+TEST_F(SettingsTest, FlushIntoAnUnusableFolderFailsClearlyAndKeepsTheValues) {
+    writeText(folder_ + "plain-file", "x");
+    const std::string blocked = folder_ + "plain-file/data/";
+    files().setWritablePath(blocked);
+    store().reload();
+    store().setBoolForKey("First", false);
+    logLines_.clear();
+
+    EXPECT_FALSE(store().flush());
+    ASSERT_EQ(logLines_.size(), 1u);
+    EXPECT_NE(logLines_[0].find("not saved"), std::string::npos) << logLines_[0];
+    EXPECT_FALSE(store().getBoolForKey("First", true)) << "still in memory";
+    for (const auto& event : events_) EXPECT_NE(event.event, "flush");
+}

@@ -1,0 +1,140 @@
+// PNG files: bad or missing ones give an empty result and one log line naming the file; the size
+// is read from the header alone; a picture saved from a render texture keeps straight alpha.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/base/Trace.h"
+#include "engine/platform/Director.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "tests/engine/render/RenderTestSupport.h"
+#include "tests/engine/support/GLTestContext.h"
+
+using namespace engine;
+using engine::test::pixelNear;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PngTest : public engine::test::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        folder_ = fs::path(::testing::TempDir()) /
+                  ("crustaroo-png-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        fs::remove_all(folder_);
+        GLTest::TearDown();
+    }
+    std::string pathOf(const std::string& name) const { return (folder_ / name).string(); }
+    void writeFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream(pathOf(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                            static_cast<std::streamsize>(bytes.size()));
+    }
+    fs::path folder_;
+};
+
+std::vector<uint8_t> goodPngBytes() {
+    return render_test::solidImage(32, 16, {10, 20, 30, 255}).encodePng(true);
+}
+
+}  // namespace
+
+TEST_F(PngTest, BadOrMissingFileGivesEmptyResultAndOneLogLine) {
+    std::vector<uint8_t> good = goodPngBytes();
+    ASSERT_GT(good.size(), 60u);
+    struct Case { std::string name; std::vector<uint8_t> bytes; bool create; const char* why; };
+    const Case cases[] = {
+        {"missing.png", {}, false, "no such file"},
+        {"empty.png", {}, true, "empty file"},
+        {"text.png", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}, true, "not a PNG"},
+        {"truncated.png", std::vector<uint8_t>(good.begin(), good.begin() + 50), true, "cut off after the header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.create) writeFile(c.name, c.bytes);
+        std::string path = pathOf(c.name);
+        {
+            render_test::LogCapture log;
+            Image image;
+            EXPECT_FALSE(image.loadFile(path));
+            EXPECT_TRUE(image.isEmpty());
+            EXPECT_EQ(log.lines.size(), 1u);
+            EXPECT_EQ(log.countContaining(c.name), 1u);
+        }
+        {
+            render_test::LogCapture log;
+            RefPtr<Sprite> sprite = Sprite::create(path);
+            EXPECT_FALSE(sprite->hasPicture());
+            EXPECT_EQ(sprite->getContentSize(), Size());
+            EXPECT_EQ(TextureCache::getInstance().getTextureForKey(path), nullptr);
+            EXPECT_EQ(log.lines.size(), 1u) << "a sprite logs the file once";
+            EXPECT_EQ(log.countContaining(c.name), 1u);
+        }
+    }
+}
+
+TEST_F(PngTest, SizeComesFromTheHeaderAlone) {
+    std::vector<uint8_t> good = goodPngBytes();
+    writeFile("truncated.png", std::vector<uint8_t>(good.begin(), good.begin() + 40));
+    writeFile("text.png", std::vector<uint8_t>(40, 'x'));
+    int width = 0, height = 0;
+    EXPECT_TRUE(Image::readPngSize(pathOf("truncated.png"), &width, &height)) << "pixels are not read";
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 16);
+    render_test::LogCapture log;
+    EXPECT_FALSE(Image::readPngSize(pathOf("text.png"), &width, &height));
+    EXPECT_FALSE(Image::readPngSize(pathOf("missing.png"), &width, &height));
+    EXPECT_EQ(log.lines.size(), 2u);
+}
+
+TEST_F(PngTest, SavedRenderTextureKeepsStraightAlpha) {
+    // A half-transparent colour, premultiplied inside the render texture, written straight.
+    struct Case { bool withAlpha; Color4B expected; const char* why; };
+    const Case cases[] = {
+        {true, {200, 100, 50, 128}, "with alpha: the straight colour and its alpha"},
+        {false, {200, 100, 50, 255}, "without alpha: the straight colour, opaque"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RefPtr<RenderTexture> picture = RenderTexture::create(16, 8);
+        ASSERT_TRUE(picture);
+        picture->clear(200 / 255.0f, 100 / 255.0f, 50 / 255.0f, 128 / 255.0f);
+        std::vector<std::string> traced;
+        int listener = trace::addListener([&](const trace::Event& event) {
+            if (event.event == "picture") traced.push_back(event.find("path")->asString());
+        });
+        std::string path = pathOf("saved.png");
+        bool called = false, succeeded = false;
+        std::string calledPath;
+        ASSERT_TRUE(picture->saveToFile(path, c.withAlpha, [&](bool ok, const std::string& fullPath) {
+            called = true;
+            succeeded = ok;
+            calledPath = fullPath;
+        }));
+        picture.reset();   // the save keeps what it needs
+        Director::getInstance()->waitForBackgroundWork();
+        trace::removeListener(listener);
+
+        EXPECT_TRUE(called);
+        EXPECT_TRUE(succeeded);
+        EXPECT_EQ(calledPath, path);
+        EXPECT_EQ(traced, std::vector<std::string>{path});
+        Image loaded;
+        ASSERT_TRUE(loaded.loadFile(path));
+        ASSERT_EQ(loaded.getWidth(), 16);
+        ASSERT_EQ(loaded.getHeight(), 8);
+        const uint8_t* p = loaded.getData().data();
+        EXPECT_TRUE(pixelNear({p[0], p[1], p[2], p[3]}, c.expected));
+        size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(folder_)) files += entry.is_regular_file();
+        EXPECT_EQ(files, 1u) << "no temporary file left beside the picture";
+        fs::remove(path);
+    }
+}

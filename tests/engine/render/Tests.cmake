@@ -1,0 +1,3 @@
+target_sources(engine_tests PRIVATE engine/render/SpriteDrawTest.cpp engine/render/PngTest.cpp
+                                    engine/render/RenderTextureTest.cpp engine/render/ClippingTest.cpp
+                                    engine/render/DrawNodeTest.cpp)
