@@ -1,0 +1,32 @@
+// HostOptions: what the command line asked of the host (screen shape, folders, seed, script,
+// trace). Set once by main() before the application starts; the game's host bridge reads
+// getHostOptions().rateAnswer to answer the rating dialog on hosts that cannot show one.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace hosts {
+
+// The scripted player's answer to the rating dialog; None leaves the question unanswered.
+enum class RateAnswer { None, Yes, No };
+
+struct HostOptions {
+    bool headless = false;
+    int screenWidth = 768;    // the screen's shape in pixels, not the window's size
+    int screenHeight = 1024;
+    std::string dataDir;      // empty: CRUSTAROO_DATA_DIR, else the default writable folder
+    std::optional<long> seed; // empty: seeded from the clock
+    std::string scriptFile;   // headless only
+    std::string outDir;       // headless only: where screenshots go
+    bool trace = false;       // events as JSON lines on standard output
+    std::string assetsDir;    // searched before the built assets
+    RateAnswer rateAnswer = RateAnswer::None;
+    bool help = false;
+};
+
+// The options of this run; the defaults until setHostOptions() is called.
+const HostOptions& getHostOptions();
+void setHostOptions(HostOptions options);
+
+}  // namespace hosts

@@ -1,0 +1,71 @@
+#include "hosts/common/HostSetup.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SettingsStore.h"
+
+namespace hosts {
+namespace {
+
+std::string withSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+bool isFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+}  // namespace
+
+std::string programFolder() {
+    // SDL knows the program's folder on every platform it runs on; it needs no SDL_Init.
+    char* base = SDL_GetBasePath();
+    if (!base) return "";
+    std::string folder = withSlash(base);
+    SDL_free(base);
+    return folder;
+}
+
+std::vector<std::string> assetSearchPaths(const HostOptions& options) {
+    std::vector<std::string> paths;
+    auto add = [&paths](const std::string& folder) {
+        if (folder.empty() || !isFolder(folder)) return;
+        std::string path = withSlash(folder);
+        for (const std::string& known : paths)
+            if (known == path) return;
+        paths.push_back(path);
+    };
+    add(options.assetsDir);
+#ifdef CRUSTAROO_ASSET_DIR
+    add(CRUSTAROO_ASSET_DIR);
+#endif
+    std::string program = programFolder();
+    if (!program.empty()) add(program + "assets");
+    return paths;
+}
+
+void applyHostOptions(const HostOptions& options) {
+    setHostOptions(options);
+    std::vector<std::string> paths = assetSearchPaths(options);
+    if (paths.empty()) engine::log::warn("host: no asset folder found; pictures and sounds will be missing");
+    engine::FileUtils::getInstance().setSearchPaths(std::move(paths));
+    if (!options.dataDir.empty()) {
+        engine::FileUtils::getInstance().setWritablePath(withSlash(options.dataDir));
+        engine::SettingsStore::getInstance().reload();   // the store may have read another folder
+    }
+
+    long seed = options.seed ? *options.seed
+                             : static_cast<long>(std::chrono::system_clock::now().time_since_epoch().count());
+    engine::random::seed(seed);
+}
+
+}  // namespace hosts

@@ -1,0 +1,23 @@
+// HostSetup: what both hosts do with the options before the application starts: the asset
+// search paths, the writable folder, the random seed. Shared so both hosts behave the same.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hosts/common/HostOptions.h"
+
+namespace hosts {
+
+// --assets first, then the build's asset folder, then an "assets" folder beside the program.
+// Folders that do not exist are left out; each path ends with '/'.
+std::vector<std::string> assetSearchPaths(const HostOptions& options);
+
+// Search paths, writable folder (when --data-dir was given), random seed; stores the options
+// for getHostOptions().
+void applyHostOptions(const HostOptions& options);
+
+// The folder holding the running program, ending with '/'; "" when unknown.
+std::string programFolder();
+
+}  // namespace hosts

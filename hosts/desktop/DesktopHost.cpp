@@ -1,0 +1,330 @@
+// Sections: window sizing, input, the run (start, loop, shutdown).
+#include "hosts/desktop/DesktopHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/SdlMixerBackend.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "hosts/common/HostSetup.h"
+#include "hosts/common/TracePrinter.h"
+
+namespace hosts {
+namespace {
+
+using engine::Director;
+using engine::Vec2;
+
+constexpr double kMaxFrameSeconds = 0.1;   // a stall (dragging the window, a debugger) is one long frame
+constexpr double kDisplayShare = 0.9;
+constexpr int kMouseFinger = 0;
+
+// --- Input ---
+
+// Keeps the SDL window's pixels and the fingers down, and forwards them in design units.
+class InputRouter {
+public:
+    explicit InputRouter(SDL_Window* window) : window_(window) {}
+
+    void handle(const SDL_Event& event) {
+        engine::TouchDispatcher& touches = Director::getInstance()->getTouchDispatcher();
+        switch (event.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
+                if (mouseDown_) return;
+                mouseDown_ = true;
+                touches.touchBegan(kMouseFinger, fromWindowPoint(event.button.x, event.button.y));
+                return;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return;
+                touches.touchMoved(kMouseFinger, fromWindowPoint(event.motion.x, event.motion.y));
+                return;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
+                if (!mouseDown_) return;
+                mouseDown_ = false;
+                touches.touchEnded(kMouseFinger, fromWindowPoint(event.button.x, event.button.y));
+                return;
+            case SDL_FINGERDOWN: {
+                if (fingers_.count(event.tfinger.fingerId)) return;
+                int id = freeFingerId();
+                fingers_[event.tfinger.fingerId] = id;
+                touches.touchBegan(id, fromNormalized(event.tfinger.x, event.tfinger.y));
+                return;
+            }
+            case SDL_FINGERMOTION: {
+                auto found = fingers_.find(event.tfinger.fingerId);
+                if (found == fingers_.end()) return;
+                touches.touchMoved(found->second, fromNormalized(event.tfinger.x, event.tfinger.y));
+                return;
+            }
+            case SDL_FINGERUP: {
+                auto found = fingers_.find(event.tfinger.fingerId);
+                if (found == fingers_.end()) return;
+                int id = found->second;
+                fingers_.erase(found);
+                touches.touchEnded(id, fromNormalized(event.tfinger.x, event.tfinger.y));
+                return;
+            }
+            default: return;
+        }
+    }
+
+    // Going to the background ends every finger: nobody lifts them for us later.
+    void cancelAll() {
+        engine::TouchDispatcher& touches = Director::getInstance()->getTouchDispatcher();
+        if (mouseDown_) {
+            mouseDown_ = false;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            touches.touchCancelled(kMouseFinger, fromWindowPoint(x, y));
+        }
+        for (const auto& [sdlId, id] : fingers_) touches.touchCancelled(id, Vec2());
+        fingers_.clear();
+    }
+
+private:
+    // Mouse positions are in window points, which differ from drawable pixels on high-DPI screens.
+    Vec2 fromWindowPoint(int x, int y) const {
+        int pointsWide = 1, pointsHigh = 1;
+        SDL_GetWindowSize(window_, &pointsWide, &pointsHigh);
+        Director& director = *Director::getInstance();
+        float pixelX = static_cast<float>(x) * director.getViewPixelsWide() / std::max(pointsWide, 1);
+        float pixelY = static_cast<float>(y) * director.getViewPixelsHigh() / std::max(pointsHigh, 1);
+        return director.convertViewToDesign(pixelX, pixelY);
+    }
+
+    // Touch positions come as fractions of the window.
+    Vec2 fromNormalized(float x, float y) const {
+        Director& director = *Director::getInstance();
+        return director.convertViewToDesign(x * director.getViewPixelsWide(), y * director.getViewPixelsHigh());
+    }
+
+    int freeFingerId() const {
+        for (int id = kMouseFinger + 1;; ++id) {
+            bool used = false;
+            for (const auto& [sdlId, known] : fingers_) used = used || known == id;
+            if (!used) return id;
+        }
+    }
+
+    SDL_Window* window_;
+    bool mouseDown_ = false;
+    std::map<SDL_FingerID, int> fingers_;
+};
+
+// The rating dialog as a message box; the answer reaches the game on the next frame.
+void showRatingDialog(SDL_Window* window, const std::vector<std::string>& args, RateAnswer scripted) {
+    std::string answer;
+    if (scripted != RateAnswer::None) {
+        answer = scripted == RateAnswer::Yes ? "yes" : "no";
+    } else {
+        std::string message = args.size() > 0 ? args[0] : "";
+        std::string title = args.size() > 1 ? args[1] : "";
+        std::string accept = args.size() > 2 ? args[2] : "Yes";
+        std::string decline = args.size() > 3 ? args[3] : "No";
+        const SDL_MessageBoxButtonData buttons[] = {
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, decline.c_str()},
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, accept.c_str()},
+        };
+        const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, window, title.c_str(), message.c_str(),
+                                        2, buttons, nullptr};
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+            std::fprintf(stderr, "crustaroo: cannot show the rating dialog: %s\n", SDL_GetError());
+            return;   // unanswered, like a dialog the player dismissed
+        }
+        if (pressed < 0) return;
+        answer = pressed == 1 ? "yes" : "no";
+    }
+    Director::getInstance()->postToMainThread(
+        [answer] { engine::HostBridge::getInstance().answer("showRateme", answer); });
+}
+
+void setGLAttributes(const engine::GLContextAttributes& attributes) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attributes.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attributes.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attributes.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attributes.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attributes.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attributes.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+}  // namespace
+
+// --- Window sizing ---
+
+WindowSize fitWindow(int screenWidth, int screenHeight, int usableWidth, int usableHeight) {
+    double scale = std::min(kDisplayShare * usableWidth / screenWidth, kDisplayShare * usableHeight / screenHeight);
+    WindowSize size{static_cast<int>(std::floor(screenWidth * scale)),
+                    static_cast<int>(std::floor(screenHeight * scale))};
+    size.width = std::max(size.width, 1);
+    size.height = std::max(size.height, 1);
+    return size;
+}
+
+// --- The run ---
+
+int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<engine::Application>()>& makeApplication) {
+    applyHostOptions(options);
+    std::optional<TracePrinter> tracePrinter;
+    if (options.trace) tracePrinter.emplace(stdout);
+
+    // Fingers are handled as fingers and the mouse as the mouse: no synthesised copies.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "crustaroo: cannot start SDL video: %s\n", SDL_GetError());
+        return 1;
+    }
+
+    std::unique_ptr<engine::Application> app = makeApplication();
+    engine::GLContextAttributes attributes;
+    app->initGLContextAttrs(attributes);
+    setGLAttributes(attributes);
+
+    SDL_Rect usable{0, 0, options.screenWidth, options.screenHeight};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        usable = {0, 0, options.screenWidth, options.screenHeight};
+    WindowSize windowSize = fitWindow(options.screenWidth, options.screenHeight, usable.w, usable.h);
+    SDL_Window* window = SDL_CreateWindow("Crustaroo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          windowSize.width, windowSize.height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::fprintf(stderr, "crustaroo: cannot open a window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        std::fprintf(stderr, "crustaroo: cannot create an OpenGL ES 3.0 context: %s\n", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GL_SetSwapInterval(1);   // vsync where available; the loop also paces itself
+
+    Director& director = *Director::getInstance();
+    director.setScreenSize(options.screenWidth, options.screenHeight);
+    int drawableWide = 0, drawableHigh = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWide, &drawableHigh);
+    director.setViewTarget(0, drawableWide, drawableHigh);
+    if (!director.getRenderer().init()) {
+        std::fprintf(stderr, "crustaroo: the renderer could not start\n");
+        SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+    // Opens the device on first use; without one it plays silently and says so once.
+    engine::AudioEngine::getInstance().setBackend(std::make_unique<engine::SdlMixerBackend>());
+    RateAnswer scripted = options.rateAnswer;
+    engine::HostBridge::getInstance().setCallHandler(
+        [window, scripted](const std::string& method, const std::vector<std::string>& args) {
+            if (method == "showRateme") showRatingDialog(window, args, scripted);
+        });
+
+    if (!app->applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "crustaroo: the application did not start\n");
+        director.reset();
+        SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+
+    InputRouter input(window);
+    bool running = true;
+    bool inBackground = false;
+    auto enterBackground = [&] {
+        if (inBackground) return;
+        inBackground = true;
+        input.cancelAll();
+        app->applicationDidEnterBackground();
+        engine::SettingsStore::getInstance().flush();
+    };
+    auto enterForeground = [&] {
+        if (!inBackground) return;
+        inBackground = false;
+        app->applicationWillEnterForeground();
+    };
+    auto handle = [&](const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT: running = false; break;
+            case SDL_APP_WILLENTERBACKGROUND: enterBackground(); break;
+            case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: enterBackground(); break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED: enterForeground(); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        SDL_GL_GetDrawableSize(window, &drawableWide, &drawableHigh);
+                        director.setViewTarget(0, drawableWide, drawableHigh);
+                        break;
+                    }
+                    default: break;
+                }
+                break;
+            default: input.handle(event); break;
+        }
+    };
+
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (running) {
+        SDL_Event event;
+        if (inBackground) {
+            // Nothing is drawn in the background; sleep until the window comes back.
+            if (SDL_WaitEventTimeout(&event, 100)) handle(event);
+        }
+        while (running && SDL_PollEvent(&event)) handle(event);
+        if (!running) break;
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = std::clamp((now - last) / ticksPerSecond, 0.0, kMaxFrameSeconds);
+        last = now;
+        if (inBackground) continue;
+        if (!director.isAnimating()) {   // stopped by the app: no frames, but keep listening
+            SDL_Delay(static_cast<Uint32>(director.getAnimationInterval() * 1000));
+            continue;
+        }
+        director.mainLoop(static_cast<float>(dt));
+        SDL_GL_SwapWindow(window);
+
+        double spent = (SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+        double rest = director.getAnimationInterval() - spent;
+        if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000));
+    }
+
+    director.waitForBackgroundWork();   // pictures being saved are finished, not cut off
+    engine::SettingsStore::getInstance().flush();
+    director.reset();
+    app.reset();
+    engine::HostBridge::getInstance().setCallHandler({});
+    engine::TextureCache::getInstance().removeAll();
+    engine::AudioEngine::getInstance().setBackend(nullptr);   // closes the mixer before SDL goes
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace hosts

@@ -1,0 +1,170 @@
+#include "hosts/headless/HeadlessHost.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingBackend.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/EglContext.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "hosts/common/HostSetup.h"
+#include "hosts/common/TracePrinter.h"
+#include "hosts/headless/ScriptRunner.h"
+
+namespace hosts {
+
+using engine::Director;
+
+HeadlessHost::HeadlessHost() = default;
+
+HeadlessHost::~HeadlessHost() { stop(); }
+
+bool HeadlessHost::start(const HostOptions& options, std::string* error) {
+    stop();
+    applyHostOptions(options);
+    outDir_ = options.outDir;
+    if (!outDir_.empty()) {
+        std::error_code failure;
+        std::filesystem::create_directories(outDir_, failure);
+        if (!std::filesystem::is_directory(outDir_, failure)) {
+            *error = "cannot create the --out folder '" + outDir_ + "'";
+            return false;
+        }
+    }
+
+    Director& director = *Director::getInstance();
+    director.setScreenSize(options.screenWidth, options.screenHeight);
+    engine::Size visible = director.getVisibleSize();
+    pixelsWide_ = static_cast<int>(visible.width);
+    pixelsHigh_ = static_cast<int>(std::ceil(visible.height));
+
+    // A host started again keeps its context: the renderer's GL objects live in it.
+    if (context_) {
+        if (!context_->makeCurrent() ||
+            ((context_->getPixelsWide() != pixelsWide_ || context_->getPixelsHigh() != pixelsHigh_) &&
+             !context_->resize(pixelsWide_, pixelsHigh_))) {
+            *error = "cannot resize the off-screen framebuffer to " + std::to_string(pixelsWide_) + "x" +
+                     std::to_string(pixelsHigh_);
+            return false;
+        }
+    } else {
+        context_ = engine::EglContext::create(pixelsWide_, pixelsHigh_);
+    }
+    if (!context_ || !context_->makeCurrent()) {
+        context_.reset();
+        *error = "cannot create an off-screen OpenGL ES 3.0 context (EGL surfaceless)";
+        return false;
+    }
+    if (!director.getRenderer().isReady() && !director.getRenderer().init()) {
+        context_.reset();
+        *error = "the renderer could not start on the off-screen context";
+        return false;
+    }
+    director.setViewTarget(context_->getFramebuffer(), pixelsWide_, pixelsHigh_);
+    director.setAnimationInterval(kFrameSeconds);
+    // Plays nothing and writes every call down with its game time.
+    engine::AudioEngine::getInstance().setBackend(std::make_unique<engine::RecordingBackend>());
+
+    // No dialog can be shown: the scripted answer (if any) comes back on the next frame.
+    RateAnswer answer = options.rateAnswer;
+    engine::HostBridge::getInstance().setCallHandler(
+        [answer](const std::string& method, const std::vector<std::string>&) {
+            if (method != "showRateme" || answer == RateAnswer::None) return;
+            std::string text = answer == RateAnswer::Yes ? "yes" : "no";
+            Director::getInstance()->postToMainThread(
+                [method, text] { engine::HostBridge::getInstance().answer(method, text); });
+        });
+    started_ = true;
+    return true;
+}
+
+bool HeadlessHost::launch(std::unique_ptr<engine::Application> app) {
+    app_ = std::move(app);
+    if (!app_) return false;
+    engine::GLContextAttributes attributes;   // the context is made already; asked for the record
+    app_->initGLContextAttrs(attributes);
+    return app_->applicationDidFinishLaunching();
+}
+
+void HeadlessHost::runFrame() { Director::getInstance()->mainLoop(kFrameSeconds); }
+
+void HeadlessHost::runFrames(int count) {
+    for (int frame = 0; frame < count; ++frame) runFrame();
+}
+
+int HeadlessHost::runScript(const Script& script, std::string* failure) {
+    ScriptRunner runner([this] { runFrame(); }, outDir_);
+    int code = runner.run(script);
+    if (code != 0) *failure = runner.getFailure();
+    return code;
+}
+
+void HeadlessHost::stop() {
+    if (!started_) return;
+    started_ = false;
+    Director& director = *Director::getInstance();
+    director.waitForBackgroundWork();
+    if (app_) engine::SettingsStore::getInstance().flush();   // a normal end keeps what was set
+    director.reset();
+    app_.reset();
+    engine::HostBridge::getInstance().setCallHandler({});
+    if (context_) context_->makeCurrent();
+    engine::TextureCache::getInstance().removeAll();
+    // The context is kept: the renderer's GL objects live in it, and a process starts one host.
+}
+
+int runHeadless(const HostOptions& options, const ApplicationFactory& makeApplication) {
+    Script script;
+    bool hasScript = !options.scriptFile.empty();
+    if (hasScript) {
+        ScriptError error;
+        if (!Script::load(options.scriptFile, !options.outDir.empty(), &script, &error)) {
+            std::fprintf(stderr, "%s\ncrustaroo: bad script '%s'; nothing was run\n", error.toString().c_str(),
+                         options.scriptFile.c_str());
+            return 2;
+        }
+    }
+
+    if (!options.outDir.empty()) {
+        std::error_code failure;
+        std::filesystem::create_directories(options.outDir, failure);
+        if (!std::filesystem::is_directory(options.outDir, failure)) {
+            std::fprintf(stderr, "crustaroo: --out %s: cannot create that folder\n", options.outDir.c_str());
+            return 2;
+        }
+    }
+
+    std::optional<TracePrinter> tracePrinter;
+    if (options.trace) tracePrinter.emplace(stdout);
+
+    HeadlessHost host;
+    std::string error;
+    if (!host.start(options, &error)) {
+        std::fprintf(stderr, "crustaroo: %s\n", error.c_str());
+        return 1;
+    }
+    if (!host.launch(makeApplication())) {
+        std::fprintf(stderr, "crustaroo: the application did not start\n");
+        host.stop();
+        return 1;
+    }
+    int code = 0;
+    if (hasScript) {
+        std::string failure;
+        code = host.runScript(script, &failure);
+        if (code != 0) std::fprintf(stderr, "crustaroo: %s\n", failure.c_str());
+    } else {
+        host.runFrames(HeadlessHost::kFramesWithoutScript);
+    }
+    host.stop();
+    return code;
+}
+
+}  // namespace hosts

@@ -1,0 +1,25 @@
+// crustaroo: the program. Parses the flags, then runs the application in a window or, with
+// --headless, off-screen with an input script. Exit codes: 0 normal end, 1 failed expectation
+// or a run that could not start, 2 bad flags or a bad script.
+#include <cstdio>
+
+#include "hosts/common/AppFactory.h"
+#include "hosts/common/CommandLine.h"
+#include "hosts/desktop/DesktopHost.h"
+#include "hosts/headless/HeadlessHost.h"
+
+int main(int argc, char** argv) {
+    hosts::CommandLine commandLine = hosts::parseCommandLine(argc, argv);
+    if (!commandLine.ok()) {
+        std::fprintf(stderr, "crustaroo: %s\nTry 'crustaroo --help' for the list of flags.\n",
+                     commandLine.error.c_str());
+        return 2;
+    }
+    const hosts::HostOptions& options = commandLine.options;
+    if (options.help) {
+        std::fputs(hosts::usageText("crustaroo").c_str(), stdout);
+        return 0;
+    }
+    if (options.headless) return hosts::runHeadless(options, createApplication);
+    return hosts::runDesktop(options, createApplication);
+}
