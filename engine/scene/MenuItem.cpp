@@ -22,6 +22,7 @@ void MenuItem::activate() {
 bool MenuItem::isTouchInside(Vec2 worldPoint) const {
     Vec2 local = convertToNodeSpace(worldPoint);
     Size size = getContentSize();
+    if (size.width <= 0 || size.height <= 0) return false;   // an item with no picture has no area
     return local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height;
 }
 
