@@ -1,0 +1,75 @@
+#include "game/app/GameApplication.h"
+
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/scene/Animation.h"
+#include "engine/scene/AnimationCache.h"
+#include "game/app/JNIConnector.h"
+#include "game/app/SceneFlow.h"
+#include "game/app/SoundManager.h"
+
+namespace {
+
+// In the order they are preloaded.
+constexpr const char* kEffects[] = {
+    "Screen_Slide.mp3", "magic-chime-06.mp3", "SoftClick3.mp3", "pop.mp3", "Click.mp3",
+    "Sliding_Cookie_Sheet_into_Oven.mp3", "Scooping_dough_into_liner.mp3", "CompletedDishMusic_CF.mp3",
+    "clickshape.mp3", "cf_sound_butter.mp3", "cup_windback.mp3", "cup_ticktock.mp3",
+    "cf_sound_microwaveding.mp3", "swipein.mp3", "gb_sound_eating.mp3", "cf_sound_drip.mp3",
+    "cf_sound_egg.mp3", "cf_sound_flour.mp3", "cf_sound_suckpop.mp3", "cf_sound_sugar.mp3",
+    "cp_PopUpNewItem.mp3", "cup_oven.wav", "rollersound.mp3", "cf_sound_stirring.mp3",
+};
+constexpr const char* kMusic[] = {"milk_pour.mp3", "music.mp3"};
+
+constexpr int kStarFrameCount = 6;
+const engine::Rect kStarFrameRect(0, 0, 104, 80);
+
+}  // namespace
+
+void GameApplication::initGLContextAttrs(engine::GLContextAttributes& attributes) {
+    // The stencil buffer is what the clipping windows need.
+    attributes = engine::GLContextAttributes{8, 8, 8, 8, 24, 8};
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    // The hosts always supply the view and the screen's shape; the visible size follows the
+    // fixed-width rule (768 wide) by itself.
+    director->setAnimationInterval(kFrameSeconds);
+
+    registerStarAnimation();
+    preloadSounds();
+    JNIConnector::getInstance();   // listens for the host's answers from now on
+
+    engine::SettingsStore::getInstance().setBoolForKey("First", true);
+    engine::log::info("Home: First true");
+
+    SceneFlow::go("launch", "");
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+
+void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
+
+void GameApplication::registerStarAnimation() {
+    std::vector<engine::RefPtr<engine::SpriteFrame>> frames;
+    for (int index = 1; index <= kStarFrameCount; ++index) {
+        // A frame whose picture is missing is left out (SpriteFrame logs it).
+        engine::RefPtr<engine::SpriteFrame> frame =
+            engine::SpriteFrame::create("star_" + std::to_string(index) + ".png", kStarFrameRect);
+        if (frame) frames.push_back(frame);
+    }
+    engine::RefPtr<engine::Animation> star = engine::Animation::createWithSpriteFrames(frames, 0, 1);
+    star->setDelayPerUnit(kStarFrameSeconds);
+    engine::AnimationCache::getInstance().addAnimation(star.get(), "star");
+}
+
+void GameApplication::preloadSounds() {
+    SoundManager* sound = SoundManager::sharedSoundManager();
+    for (const char* effect : kEffects) sound->preloadSound(effect);
+    for (const char* music : kMusic) sound->preloadMusic(music);
+}

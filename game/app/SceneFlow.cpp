@@ -1,0 +1,126 @@
+#include "game/app/SceneFlow.h"
+
+#include "engine/base/Log.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/TransitionScene.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/HomeScene.h"
+#include "game/app/SoundManager.h"
+#include "game/keepsakes/GalleryScene.h"
+#include "game/keepsakes/PrivacyScene.h"
+#include "game/stations/dough/RollScene.h"
+#include "game/stations/dough/TronBanhScene.h"
+#include "game/stations/sauce/SotCaChua.h"
+#include "game/stations/sauce/TronBanhScene2.h"
+#include "game/stations/oven/NuongBanhScene.h"
+#include "game/stations/table/AnBanh.h"
+#include "game/stations/table/CutScene.h"
+#include "game/stations/toppings/VeBanhScene.h"
+#include "game/state/GameData.h"
+#include "game/state/Pizza.h"
+
+using engine::RefPtr;
+using engine::Scene;
+
+namespace {
+
+constexpr const char* kSlide = "Screen_Slide.mp3";
+constexpr const char* kSoftClick = "SoftClick3.mp3";
+
+void resetCatalogueSlots() { GameData::getInstance()->reset2(); }
+void emptyMixRecord() { GameData::getInstance()->clearMixRecord(); }
+void showBakedOverlay(bool shown) {
+    if (engine::Sprite* overlay = Pizza::getInstance()->getBakedOverlay()) overlay->setVisible(shown);
+}
+void hideBakedOverlay() { showBakedOverlay(false); }
+void revealBakedOverlay() { showBakedOverlay(true); }
+
+using T = SceneTransition;
+
+// One row per change the player can cause. A station that is built puts its factory in its rows
+// (&TronBanhScene::createScene) and includes its header above; until then the row says nullptr.
+const std::vector<SceneChange> kTable = {
+    // from              control           to                transition           sound       done first            factory
+    {"launch",           "",               "HomeScene",      T::None,             nullptr,    nullptr,              &HomeScene::createScene},
+
+    // Title scene
+    {"HomeScene",        "btnPlay.png",    "TronBanhScene",  T::SlideInFromRight, kSlide,     nullptr,              &TronBanhScene::createScene},
+    {"HomeScene",        "btnGalery.png",  "GalleryScene",   T::FlipX,            kSoftClick, nullptr,              &GalleryScene::createScene},
+    {"HomeScene",        "btnPP.png",      "PrivacyScene",   T::FlipX,            kSoftClick, nullptr,              &PrivacyScene::createScene},
+
+    // Dough
+    {"TronBanhScene",    "back-btn.png",   "HomeScene",      T::SlideInFromLeft,  kSlide,     &resetCatalogueSlots, &HomeScene::createScene},
+    {"TronBanhScene",    "automatic",      "RollScene",      T::SlideInFromRight, kSlide,     &emptyMixRecord,      &RollScene::createScene},
+    {"RollScene",        "back-btn.png",   "TronBanhScene",  T::SlideInFromRight, kSlide,     nullptr,              &TronBanhScene::createScene},
+    {"RollScene",        "automatic",      "TronBanhScene2", T::SlideInFromRight, kSlide,     nullptr,              &TronBanhScene2::createScene},
+
+    // Sauce
+    {"TronBanhScene2",   "back-btn.png",   "RollScene",      T::SlideInFromLeft,  kSlide,     &resetCatalogueSlots, &RollScene::createScene},
+    {"TronBanhScene2",   "automatic",      "SotCaChua",      T::SlideInFromRight, kSlide,     &emptyMixRecord,      &SotCaChua::createScene},
+    {"SotCaChua",        "back-btn.png",   "TronBanhScene2", T::SlideInFromRight, kSlide,     nullptr,              &TronBanhScene2::createScene},
+    // The fresh pizza needs the station's own crust and sauce pictures: the station passes it as sceneWork.
+    {"SotCaChua",        "forward",        "VeBanhScene",    T::FlipX,            kSlide,     nullptr,              &VeBanhScene::createScene},
+
+    // Toppings
+    {"VeBanhScene",      "back-btn.png",   "SotCaChua",      T::SlideInFromLeft,  kSlide,     nullptr,              &SotCaChua::createScene},
+    {"VeBanhScene",      "done-btn.png",   "NuongBanhScene", T::FlipX,            nullptr,    nullptr,              &NuongBanhScene::createScene},
+
+    // Oven and table
+    {"NuongBanhScene",   "back-btn.png",   "VeBanhScene",    T::SlideInFromLeft,  kSlide,     &hideBakedOverlay,    &VeBanhScene::createScene},
+    {"NuongBanhScene",   "automatic",      "CutScene",       T::SlideInFromRight, kSlide,     &revealBakedOverlay,  &CutScene::createScene},
+    {"CutScene",         "back-btn.png",   "NuongBanhScene", T::SlideInFromLeft,  kSlide,     nullptr,              &NuongBanhScene::createScene},
+    {"CutScene",         "forward",        "AnBanh",         T::SlideInFromLeft,  kSlide,     nullptr,              &AnBanh::createScene},
+    {"AnBanh",           "home-btn.png",   "HomeScene",      T::SlideInFromLeft,  kSoftClick, nullptr,              &HomeScene::createScene},
+
+    // Keepsakes
+    {"GalleryScene",     "back-btn.png",   "HomeScene",      T::FlipX,            nullptr,    nullptr,              &HomeScene::createScene},
+    {"GalleryScene",     "Done",           "HomeScene",      T::FlipX,            nullptr,    nullptr,              &HomeScene::createScene},
+    {"PrivacyScene",     "Done",           "HomeScene",      T::FlipX,            nullptr,    nullptr,              &HomeScene::createScene},
+};
+
+}  // namespace
+
+namespace SceneFlow {
+
+const std::vector<SceneChange>& table() { return kTable; }
+
+const SceneChange* find(const std::string& from, const std::string& control) {
+    for (const SceneChange& row : kTable)
+        if (from == row.from && control == row.control) return &row;
+    return nullptr;
+}
+
+RefPtr<Scene> withTransition(SceneTransition transition, Scene* scene) {
+    switch (transition) {
+        case SceneTransition::SlideInFromRight: return engine::TransitionSlideInR::create(kTransitionSeconds, scene);
+        case SceneTransition::SlideInFromLeft: return engine::TransitionSlideInL::create(kTransitionSeconds, scene);
+        case SceneTransition::FlipX: return engine::TransitionFlipX::create(kTransitionSeconds, scene);
+        case SceneTransition::None: break;
+    }
+    return scene;
+}
+
+bool go(const std::string& from, const std::string& control, const std::function<void()>& sceneWork) {
+    const SceneChange* row = find(from, control);
+    if (!row) {
+        engine::log::warn("SceneFlow: no scene change for '", control, "' of ", from);
+        return false;
+    }
+    if (!row->createScene) {
+        engine::log::info("SceneFlow: ", row->to, " is not built yet; ", from, " stays");
+        return false;
+    }
+    if (row->sound) SoundManager::sharedSoundManager()->playSound(row->sound);
+    if (row->doneFirst) row->doneFirst();
+    if (sceneWork) sceneWork();
+    RefPtr<Scene> next = row->createScene();
+    engine::Director* director = engine::Director::getInstance();
+    if (row->transition == SceneTransition::None && !director->getRunningScene()) {
+        director->runWithScene(next.get());
+    } else {
+        director->replaceScene(withTransition(row->transition, next.get()).get());
+    }
+    return true;
+}
+
+}  // namespace SceneFlow

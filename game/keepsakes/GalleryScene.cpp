@@ -1,0 +1,291 @@
+// Gallery: a white screen whose strip holds one page per saved picture, w apart. The finger drags
+// the strip one to one between its ends; lifting it turns at most one page the way it moved (a
+// plain tap goes back to the first) and the strip slides there in 0.5 s. Sections: building,
+// finding and decoding pictures, touches, leaving.
+#include "game/keepsakes/GalleryScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/actions/MoveTo.h"
+#include "engine/base/Log.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchListener.h"
+#include "engine/platform/Director.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/SceneFlow.h"
+#include "game/keepsakes/PictureStore.h"
+#include "game/widgets/Button.h"
+
+using engine::RefPtr;
+using engine::Sprite;
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* kSceneName = "GalleryScene";
+constexpr const char* kFont = "Helvetica";
+constexpr float kTitleHeightFraction = 0.75f;        // the empty gallery's title at 3h/4
+constexpr float kPlaceholderReferenceHeight = 1152;  // the empty gallery grows with taller screens
+constexpr float kButtonMargin = 10;
+constexpr float kDoneLeftMargin = 20;
+const engine::Color4B kWhite{255, 255, 255, 255};
+const engine::Color4B kBlack{0, 0, 0, 255};
+const engine::Color4B kBlue{0, 0, 255, 255};
+
+std::string pageName(size_t index) { return "page-" + std::to_string(index + 1); }
+
+}  // namespace
+
+// --- Building ---
+
+RefPtr<engine::Scene> GalleryScene::createScene() {
+    RefPtr<engine::Scene> scene = engine::Scene::create();
+    RefPtr<GalleryScene> layer(new GalleryScene());
+    layer->init();
+    scene->addChild(layer);
+    return scene;
+}
+
+bool GalleryScene::init() {
+    setColor({kWhite.r, kWhite.g, kWhite.b});
+    setOpacity(kWhite.a);
+    if (!LayerColor::init()) return false;
+    engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    float w = visible.width, h = visible.height;
+    pageWidth_ = w;
+
+    RefPtr<Sprite> title = Sprite::create("title_Gallery.png");
+    title->setName("title");
+    title->setPosition(w / 2, h * kTitleHeightFraction);
+    addChild(title, kTitleZ);
+
+    // The pictures decide the layout: a counter whose files are all gone is an empty gallery too.
+    findPictures();
+    for (Page& page : pages_) {
+        page.sprite = Sprite::create();
+        page.sprite->setContentSize(page.size);   // its place and box before it is decoded
+    }
+    placePages();
+    keepPagesNear(0);   // decodes the first pages; one that does not decode is dropped
+    if (pages_.empty()) {
+        buildEmptyLayout(w, h);
+        return true;
+    }
+    title->setVisible(false);
+    buildPagesLayout(w, h);
+    return true;
+}
+
+void GalleryScene::buildEmptyLayout(float w, float h) {
+    RefPtr<Sprite> placeholder = Sprite::create("Galllery_Screen.png");
+    placeholder->setName("placeholder");
+    placeholder->setPosition(w / 2, h / 2);
+    placeholder->setScale(std::max(1.0f, h / kPlaceholderReferenceHeight));
+    addChild(placeholder);
+
+    RefPtr<Sprite> backPicture = Sprite::create("back-btn.png");
+    engine::Size backSize = backPicture->getContentSize();
+    RefPtr<Button> back = Button::create(backPicture.get(), [this](engine::Ref*) { goHome("back-btn.png"); });
+    back->setName("back-button");
+    back->setPosition(backSize.width / 2 + kButtonMargin, h - kButtonMargin - backSize.height / 2);
+    RefPtr<engine::Menu> menu = engine::Menu::create({back.get()});
+    menu->setName("menu");
+    menu->setPosition(0, 0);
+    addChild(menu);
+}
+
+void GalleryScene::buildPagesLayout(float w, float h) {
+    RefPtr<engine::Node> strip = engine::Node::create();
+    strip->setName("strip");
+    strip->setPosition(0, 0);
+    addChild(strip);
+    strip_ = strip.get();
+
+    RefPtr<engine::DrawNode> band = engine::DrawNode::create();
+    band->setName("header-band");
+    const Vec2 corners[4] = {{0, h - kHeaderHeight}, {w, h - kHeaderHeight}, {w, h}, {0, h}};
+    band->drawPolygon(corners, 4, engine::Color4F{1, 1, 1, 1}, 1, engine::Color4F{1, 1, 1, 1});
+    addChild(band);
+
+    RefPtr<engine::Label> heading = engine::Label::createWithSystemFont("Gallery Pizza", kFont, kFontSize,
+                                                                        engine::Size(), engine::TextHAlignment::Center);
+    heading->setName("heading");
+    heading->setTextColor(kBlack);
+    heading->setPosition(w / 2, h - kHeaderHeight / 2);
+    addChild(heading);
+
+    RefPtr<engine::Label> doneLabel = engine::Label::createWithSystemFont("Done", kFont, kFontSize);
+    doneLabel->setTextColor(kBlue);
+    RefPtr<Button> done = Button::create(doneLabel.get(), [this](engine::Ref*) { goHome("Done"); });
+    done->setName("done-button");
+    done->setPosition(doneLabel->getContentSize().width / 2 + kDoneLeftMargin, h - kHeaderHeight / 2);
+    page_ = 0;
+
+    for (Page& page : pages_) strip->addChild(page.sprite);
+
+    RefPtr<engine::TouchListener> listener = engine::TouchListener::create();
+    listener->onTouchBegan = [this](engine::Touch* touch) { return onTouchBegan(touch); };
+    listener->onTouchMoved = [this](engine::Touch* touch) { onTouchMoved(touch); };
+    listener->onTouchEnded = [this](engine::Touch* touch) { onTouchEnded(touch); };
+    listener->onTouchCancelled = [this](engine::Touch* touch) { onTouchCancelled(touch); };
+    addTouchListener(listener.get());
+
+    RefPtr<engine::Menu> menu = engine::Menu::create({done.get()});
+    menu->setName("menu");
+    menu->setPosition(0, 0);
+    addChild(menu);
+    scheduleUpdate();
+}
+
+// --- Finding and decoding pictures ---
+
+void GalleryScene::findPictures() {
+    // Every picture file on disk, in number order; only the header is read here. Files past the
+    // counter are shown too: they are the player's, from before a lost settings file.
+    for (int number : PictureStore::numbersOnDisk()) {
+        Page page;
+        page.number = number;
+        page.path = PictureStore::pathOf(number);
+        int width = 0, height = 0;
+        if (!engine::Image::readPngSize(page.path, &width, &height)) continue;   // logged
+        page.size = engine::Size(static_cast<float>(width), static_cast<float>(height));
+        pages_.push_back(std::move(page));
+    }
+}
+
+void GalleryScene::placePages() {
+    engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    for (size_t index = 0; index < pages_.size(); ++index) {
+        Sprite* sprite = pages_[index].sprite.get();
+        sprite->setName(pageName(index));
+        sprite->setPosition(visible.width / 2 + static_cast<float>(index) * pageWidth_, visible.height / 2);
+    }
+    // The x that shows the last page: w/2 minus the last picture's x.
+    stripMinX_ = pages_.empty() ? 0 : -static_cast<float>(pages_.size() - 1) * pageWidth_;
+}
+
+bool GalleryScene::decodePicture(Page& page) {
+    engine::Image image;
+    if (!image.loadFile(page.path)) return false;   // logged, naming the file
+    RefPtr<engine::Texture2D> texture = engine::Texture2D::createWithImage(image);
+    if (!texture) return false;
+    page.sprite->setTexture(texture.get());
+    page.decoded = true;
+    return true;
+}
+
+void GalleryScene::releasePicture(Page& page) {
+    page.sprite->setTexture(static_cast<engine::Texture2D*>(nullptr));
+    page.sprite->setContentSize(page.size);
+    page.decoded = false;
+}
+
+void GalleryScene::keepPagesNear(float stripPageX) {
+    lastKeptX_ = stripPageX;
+    for (;;) {
+        if (pages_.empty()) return;
+        int low = static_cast<int>(std::floor(stripPageX)) - 1;
+        int high = static_cast<int>(std::ceil(stripPageX)) + 1;
+        bool dropped = false;
+        for (size_t index = 0; index < pages_.size() && !dropped; ++index) {
+            int at = static_cast<int>(index);
+            Page& page = pages_[index];
+            bool near = at >= low && at <= high;
+            if (near && !page.decoded && !decodePicture(page)) {
+                dropPage(index);
+                if (strip_) stripPageX = -strip_->getPositionX() / pageWidth_;
+                dropped = true;
+            } else if (!near && page.decoded) {
+                releasePicture(page);
+            }
+        }
+        if (!dropped) return;
+    }
+}
+
+void GalleryScene::dropPage(size_t index) {
+    // The header looked right but the picture does not decode: skip it without a gap, keeping the
+    // picture in view where it is.
+    Page gone = std::move(pages_[index]);
+    pages_.erase(pages_.begin() + static_cast<long>(index));
+    if (gone.sprite) gone.sprite->removeFromParent();
+    placePages();
+    if (!strip_ || pages_.empty()) return;
+    float x = strip_->getPositionX();
+    if (static_cast<float>(index) < -x / pageWidth_) x += pageWidth_;
+    if (static_cast<int>(index) < page_) --page_;
+    page_ = std::clamp(page_, 0, static_cast<int>(pages_.size()) - 1);
+    strip_->setPositionX(std::clamp(x, stripMinX_, 0.0f));
+    if (strip_->getNumberOfRunningActions() > 0) {
+        strip_->stopAllActions();
+        strip_->runAction(engine::MoveTo::create(kPageSlideSeconds, Vec2(-page_ * pageWidth_, strip_->getPositionY())));
+    }
+}
+
+void GalleryScene::update(float) {
+    if (!strip_ || pages_.empty()) return;
+    float stripPageX = -strip_->getPositionX() / pageWidth_;
+    if (stripPageX != lastKeptX_) keepPagesNear(stripPageX);
+}
+
+std::vector<int> GalleryScene::getPageNumbers() const {
+    std::vector<int> numbers;
+    for (const Page& page : pages_) numbers.push_back(page.number);
+    return numbers;
+}
+
+size_t GalleryScene::getDecodedPageCount() const {
+    return static_cast<size_t>(std::count_if(pages_.begin(), pages_.end(), [](const Page& page) { return page.decoded; }));
+}
+
+bool GalleryScene::isPageDecoded(size_t index) const { return index < pages_.size() && pages_[index].decoded; }
+
+// --- Touches ---
+
+bool GalleryScene::onTouchBegan(engine::Touch* touch) {
+    engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    engine::Rect swipeArea(0, 0, visible.width, visible.height - kSwipeTopMargin);
+    if (!swipeArea.containsPoint(touch->getLocation())) return false;
+    strip_->stopAllActions();
+    swiping_ = true;
+    startX_ = touch->getLocation().x;
+    return true;
+}
+
+void GalleryScene::onTouchMoved(engine::Touch* touch) {
+    if (!swiping_) return;
+    float x = strip_->getPositionX() + (touch->getLocation().x - touch->getPreviousLocation().x);
+    if (x > 0) x = 0;
+    else if (x < stripMinX_) x = stripMinX_;
+    strip_->setPositionX(x);
+    keepPagesNear(-x / pageWidth_);
+}
+
+void GalleryScene::onTouchEnded(engine::Touch* touch) { settle(touch->getLocation().x - startX_); }
+
+void GalleryScene::onTouchCancelled(engine::Touch* touch) {
+    // A cancelled touch has no trustworthy end: only its last step says which way it went.
+    settle(touch->getLocation().x - touch->getPreviousLocation().x);
+}
+
+void GalleryScene::settle(float dx) {
+    swiping_ = false;
+    int last = static_cast<int>(pages_.size()) - 1;
+    int page = 0;
+    if (dx > 0) page = std::max(page_ - 1, 0);
+    else if (dx < 0) page = std::min(page_ + 1, last);
+    int previous = page_;
+    page_ = page;
+    if (page_ == previous) return;   // the strip rests where the finger left it
+    strip_->runAction(engine::MoveTo::create(kPageSlideSeconds, Vec2(-page_ * pageWidth_, strip_->getPositionY())));
+}
+
+// --- Leaving ---
+
+void GalleryScene::goHome(const char* control) { SceneFlow::go(kSceneName, control); }

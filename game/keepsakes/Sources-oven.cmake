@@ -1,0 +1,2 @@
+target_sources(game PRIVATE keepsakes/PictureStore.cpp keepsakes/PictureStore.h
+                            keepsakes/GalleryScene.cpp keepsakes/GalleryScene.h)

@@ -1,0 +1,1 @@
+target_sources(game PRIVATE keepsakes/PrivacyScene.cpp keepsakes/PrivacyScene.h)

@@ -1,0 +1,209 @@
+// RollScene: see RollScene.h. Sections: numbers, building, touches, leaving.
+#include "game/stations/dough/RollScene.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeIn.h"
+#include "engine/actions/FadeOut.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/RotateTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchListener.h"
+#include "engine/platform/Director.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/SceneFlow.h"
+#include "game/app/ScreenShape.h"
+#include "game/app/SoundManager.h"
+#include "game/widgets/Button.h"
+
+using namespace engine;
+
+namespace {
+
+// --- Numbers of the station, as its design gives them ---
+constexpr int kStageCounts[] = {60, 120, 200, 250};   // counted moves at which the dough changes
+constexpr float kStageFadeSeconds = 0.2f;
+constexpr float kLeaveDelaySeconds = 1;               // after the last stage, before the sauce station
+constexpr float kRockDegrees = 10;
+constexpr float kRockSeconds = 0.3f;
+constexpr float kRollSoundRepeatSeconds = 5;
+
+constexpr float kBoardRightShift = 15;
+constexpr float kShortScreenDrop = 60;                // board and dough sit lower on short screens
+constexpr float kFlourBelowMiddle = 100;
+constexpr float kDoughBelowMiddle = 90;
+constexpr float kPinOverlap = 25;                     // the pin rests this far into the board's top edge
+constexpr int kFirstStageZ = 9;
+constexpr int kPinZ = 10;
+constexpr int kMenuZ = 1;
+constexpr float kBackButtonMargin = 10;
+constexpr float kBackButtonRaise = 70;                // above the banner
+
+constexpr const char* kSceneName = "RollScene";
+
+}  // namespace
+
+RefPtr<Scene> RollScene::createScene() {
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<RollScene> layer(new RollScene());
+    if (layer->init()) scene->addChild(layer.get());
+    return scene;
+}
+
+RollScene::~RollScene() = default;
+
+// --- Building ---
+
+bool RollScene::init() {
+    if (!Layer::init()) return false;
+    buildLayout();
+
+    RefPtr<TouchListener> listener = TouchListener::create();
+    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
+    listener->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
+    listener->onTouchEnded = [this](Touch* touch) { onTouchFinished(touch); };
+    listener->onTouchCancelled = [this](Touch* touch) { onTouchFinished(touch); };
+    addTouchListener(listener.get());
+    return true;
+}
+
+void RollScene::buildLayout() {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const float w = visible.width, h = visible.height;
+    const bool shortScreen = isShortScreen();
+    const float drop = shortScreen ? kShortScreenDrop : 0;
+
+    background_ = Sprite::create("bg-xxx.png");
+    background_->setName("background");
+    background_->setPosition(w / 2, 0);
+    background_->setAnchorPoint(Vec2(0.5f, 0));
+    if (float pictureHeight = background_->getContentSize().height; pictureHeight > 0)
+        background_->setScale(std::max(1.0f, h / pictureHeight));
+    addChild(background_.get(), 0);
+
+    board_ = Sprite::create("thot.png");
+    board_->setName("board");
+    board_->setPosition(w / 2 + kBoardRightShift, h / 2 - drop);
+    addChild(board_.get(), 0);
+
+    flourDust_ = Sprite::create("bot.png");
+    flourDust_->setName("flour-dust");
+    flourDust_->setPosition(w / 2, h / 2 - kFlourBelowMiddle);
+    addChild(flourDust_.get(), 0);
+
+    static constexpr const char* kStagePictures[kStageCount] = {"l_1.png", "l_2.png", "l_3.png", "l_4.png", "l_5.png"};
+    const Vec2 doughCentre(w / 2, h / 2 - kDoughBelowMiddle - drop);
+    for (int i = 0; i < kStageCount; ++i) {
+        RefPtr<Sprite> stage = Sprite::create(kStagePictures[i]);
+        stage->setName("dough-stage-" + std::to_string(i + 1));
+        stage->setPosition(doughCentre);
+        if (i > 0) stage->setOpacity(0);
+        addChild(stage.get(), i == 0 ? kFirstStageZ : 0);
+        doughStages_[i] = stage;
+    }
+
+    pin_ = Sprite::create("chay.png");
+    pin_->setName("rolling-pin");
+    pin_->setPosition(w / 2, board_->getBoundingBox().getMaxY() + pin_->getContentSize().height / 2 - kPinOverlap);
+    pin_->setRotation(kRockDegrees);
+    addChild(pin_.get(), kPinZ);
+    startRocking();
+
+    backButton_ = Button::create(Sprite::create("back-btn.png").get(), [this](Ref*) { onBack(); });
+    backButton_->setName("back-button");
+    const Size backSize = backButton_->getContentSize();
+    backButton_->setPosition(backSize.width / 2 + kBackButtonMargin, backSize.height / 2 + kBackButtonRaise);
+    menu_ = Menu::create({backButton_.get()});
+    menu_->setName("menu");
+    menu_->setPosition(0, 0);
+    addChild(menu_.get(), kMenuZ);
+
+    banner_ = Sprite::create("Roll out dough.png");
+    banner_->setName("banner");
+    banner_->setPosition(0, 0);
+    banner_->setAnchorPoint(Vec2(0, 0));
+    addChild(banner_.get(), 0);
+
+    doughBox_ = doughStages_[0]->getBoundingBox();
+}
+
+void RollScene::startRocking() {
+    pin_->runAction(RepeatForever::create(
+        Sequence::create(RotateTo::create(kRockSeconds, kRockDegrees), RotateTo::create(kRockSeconds, -kRockDegrees)).get()));
+}
+
+// --- Touches ---
+
+bool RollScene::onTouchBegan(Touch* touch) {
+    if (!pin_->isVisible() || rolling_ || !pin_->getBoundingBox().containsPoint(touch->getLocation())) return false;
+    rolling_ = true;
+    pin_->stopAllActions();
+    pin_->setRotation(0);
+    soundHandle_ = SoundManager::sharedSoundManager()->playSound(kRollingSound);
+    stopAllActions();
+    if (soundHandle_ != -1) {
+        // A new copy every 5 s, the sound's own length, while the pin is held.
+        runAction(RepeatForever::create(Sequence::create(DelayTime::create(kRollSoundRepeatSeconds), CallFunc::create([this]() {
+                                            soundHandle_ = SoundManager::sharedSoundManager()->playSound(kRollingSound);
+                                        })).get()));
+    }
+    return true;
+}
+
+void RollScene::onTouchMoved(Touch* touch) {
+    if (!rolling_ || !pin_->isVisible()) return;
+    pin_->setPosition(pin_->getPosition() + (touch->getLocation() - touch->getPreviousLocation()));
+    if (!doughBox_.containsPoint(pin_->getPosition())) return;   // rolling beside the dough
+    ++rollCount_;
+    for (size_t stage = 0; stage < std::size(kStageCounts); ++stage)
+        if (rollCount_ == kStageCounts[stage]) advanceDough(static_cast<int>(stage) + 2);
+}
+
+void RollScene::advanceDough(int toStage) {
+    Sprite* previous = doughStages_[toStage - 2].get();
+    Sprite* next = doughStages_[toStage - 1].get();
+    if (toStage > 2) previous->stopAllActions();
+    previous->runAction(FadeOut::create(kStageFadeSeconds));
+    next->runAction(FadeIn::create(kStageFadeSeconds));
+    if (toStage < kStageCount) return;
+
+    pin_->setVisible(false);
+    // On the banner, not the scene: releasing the pin stops the scene's actions, not this.
+    banner_->runAction(Sequence::create(DelayTime::create(kLeaveDelaySeconds),
+                                        CallFunc::create([]() { SceneFlow::go(kSceneName, "automatic"); })));
+}
+
+void RollScene::onTouchFinished(Touch* touch) {
+    (void)touch;
+    if (rolling_) {
+        stopAllActions();   // ends the sound repeat
+        stopRollingSound();
+        startRocking();     // from wherever the pin was left
+    }
+    rolling_ = false;
+}
+
+void RollScene::stopRollingSound() {
+    if (soundHandle_ != -1) SoundManager::sharedSoundManager()->audioEngine->stopEffect(soundHandle_);
+}
+
+// --- Leaving ---
+
+void RollScene::onBack() { SceneFlow::go(kSceneName, "back-btn.png"); }
+
+void RollScene::onEnter() {
+    Layer::onEnter();
+    soundHandle_ = -1;
+}
+
+void RollScene::onExit() {
+    stopAllActions();
+    stopRollingSound();
+    Layer::onExit();
+}

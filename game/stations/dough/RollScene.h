@@ -1,0 +1,65 @@
+// RollScene: the dough rolling station. Every drag move that leaves the pin's centre over the
+// first dough picture counts; the dough cross-fades through five pictures, and 1 s after the last
+// the sauce mixing station follows. Missing pictures leave empty sprites; the station still works.
+#pragma once
+
+#include <array>
+
+#include "engine/base/Rect.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+class Menu;
+class Sprite;
+class Touch;
+}  // namespace engine
+
+class Button;
+
+class RollScene final : public engine::Layer {
+public:
+    static engine::RefPtr<engine::Scene> createScene();
+
+    ~RollScene() override;
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    std::string getDescription() const override { return "RollScene"; }
+
+    int getRollCount() const { return rollCount_; }
+    bool isRolling() const { return rolling_; }
+    int getSoundHandle() const { return soundHandle_; }
+    // Where rolling counts: the box of the first dough picture, taken once after the layout.
+    engine::Rect getDoughBox() const { return doughBox_; }
+
+    static constexpr const char* kRollingSound = "rollersound.mp3";
+    static constexpr int kStageCount = 5;
+
+private:
+    RollScene() = default;
+    void buildLayout();
+    void startRocking();
+
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchMoved(engine::Touch* touch);
+    void onTouchFinished(engine::Touch* touch);
+    void advanceDough(int toStage);   // 1-based: the stage now shown
+    void stopRollingSound();
+    void onBack();
+
+    engine::RefPtr<engine::Sprite> background_;
+    engine::RefPtr<engine::Sprite> board_;
+    engine::RefPtr<engine::Sprite> flourDust_;
+    std::array<engine::RefPtr<engine::Sprite>, kStageCount> doughStages_;
+    engine::RefPtr<engine::Sprite> pin_;
+    engine::RefPtr<Button> backButton_;
+    engine::RefPtr<engine::Menu> menu_;
+    engine::RefPtr<engine::Sprite> banner_;
+
+    engine::Rect doughBox_;
+    bool rolling_ = false;
+    int rollCount_ = 0;
+    int soundHandle_ = -1;
+};

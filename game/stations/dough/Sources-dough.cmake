@@ -1,0 +1,1 @@
+target_sources(game PRIVATE stations/dough/TronBanhScene.cpp stations/dough/RollScene.cpp)

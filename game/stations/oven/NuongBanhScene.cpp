@@ -1,0 +1,286 @@
+// NuongBanhScene: see NuongBanhScene.h. Sections: numbers, building, arriving and leaving,
+// dragging the tray, the baking sequence, controls.
+#include "game/stations/oven/NuongBanhScene.h"
+
+#include <algorithm>
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/RotateBy.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/actions/Spawn.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchListener.h"
+#include "engine/platform/Director.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/SceneFlow.h"
+#include "game/app/ScreenShape.h"
+#include "game/app/SoundManager.h"
+#include "game/state/Pizza.h"
+#include "game/widgets/Button.h"
+
+using namespace engine;
+
+namespace {
+
+// --- Numbers of the station, as its design gives them ---
+constexpr float kReferenceHeight = 1152;        // the oven grows with screens taller than this
+constexpr float kOvenBottom = 355, kOvenBottomShort = 290;
+constexpr float kTrayY = 145, kTrayYShort = 120;
+constexpr Vec2 kPizzaOnTray{250, 230};          // in the tray's own space
+constexpr float kPizzaOnTrayScale = 0.5f;
+constexpr float kDoorBeyondEdge = 100;          // the door waits this far past the right edge
+constexpr float kDoorBelowOven = 30;            // times the oven's scale
+constexpr float kDoorWidthScale = 1.25f;
+constexpr float kDimMargin = 10;
+constexpr float kDimAlpha = 0.2f;
+constexpr float kClockScaleShort = 0.75f;
+constexpr float kClockY = 180;
+constexpr float kButtonMargin = 10;
+constexpr float kBackButtonRaise = 70;
+constexpr int kMenuZ = 1;
+
+constexpr float kTraySlideSeconds = 0.3f;
+constexpr float kTrayShrinkSeconds = 0.25f;
+constexpr float kTrayInOvenScale = 0.6f;
+constexpr float kDoorSlideSeconds = 0.5f;
+constexpr float kClockRiseSeconds = 0.3f;
+constexpr float kWindSeconds = 0.95f;
+constexpr float kWindDegrees = 350;
+constexpr float kRunDownSeconds = 6;
+constexpr float kAfterBellSeconds = 1;
+constexpr float kHumRepeatSeconds = 1;
+
+constexpr const char* kSceneName = "NuongBanhScene";
+
+}  // namespace
+
+// --- Building ---
+
+RefPtr<Scene> NuongBanhScene::createScene() {
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<NuongBanhScene> layer(new NuongBanhScene());
+    if (layer->init()) scene->addChild(layer.get());
+    return scene;
+}
+
+NuongBanhScene::~NuongBanhScene() = default;
+
+bool NuongBanhScene::init() {
+    if (!Layer::init()) return false;
+    buildLayout();
+
+    RefPtr<TouchListener> listener = TouchListener::create();
+    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
+    listener->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
+    listener->onTouchEnded = [this](Touch* touch) { onTouchEnded(touch); };
+    listener->onTouchCancelled = [this](Touch* touch) { onTouchCancelled(touch); };
+    addTouchListener(listener.get());
+    return true;
+}
+
+void NuongBanhScene::buildLayout() {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const float w = visible.width, h = visible.height;
+    const bool shortScreen = isShortScreen();
+    const float s = std::max(1.0f, h / kReferenceHeight);
+
+    background_ = Sprite::create("bg4.png");
+    background_->setName("background");
+    background_->setAnchorPoint({0.5f, 0});
+    background_->setPosition(w / 2, 0);
+    if (float height = background_->getContentSize().height; height > 0)
+        background_->setScale(std::max(1.0f, h / height));
+    addChild(background_.get());
+
+    oven_ = Sprite::create("lo-nuong.png");
+    oven_->setName("oven");
+    oven_->setScale(s);
+    float ovenY = (shortScreen ? kOvenBottomShort : kOvenBottom) + oven_->getBoundingBox().size.height / 2;
+    oven_->setPosition(w / 2, ovenY);
+    addChild(oven_.get());
+
+    tray_ = Sprite::create("khay_1.png");
+    tray_->setName("tray");
+    tray_->setPosition(w / 2, shortScreen ? kTrayYShort : kTrayY);
+    addChild(tray_.get());
+    capturePizza();
+
+    door_ = Sprite::create("kinh.png");
+    door_->setName("door");
+    door_->setPosition(w + door_->getContentSize().width / 2 + kDoorBeyondEdge, ovenY - kDoorBelowOven * s);
+    door_->setScaleX(kDoorWidthScale);
+    addChild(door_.get());
+
+    dim_ = DrawNode::create();
+    dim_->setName("dim");
+    const Vec2 corners[4] = {{-kDimMargin, -kDimMargin}, {w + kDimMargin, -kDimMargin},
+                             {w + kDimMargin, h + kDimMargin}, {-kDimMargin, h + kDimMargin}};
+    dim_->drawPolygon(corners, 4, Color4F{0, 0, 0, kDimAlpha}, 1, Color4F{1, 1, 1, 1});
+    dim_->setVisible(false);
+    addChild(dim_.get());
+
+    clock_ = Sprite::create("dong-ho.png");
+    clock_->setName("clock");
+    clock_->setPosition(w / 2, -clock_->getContentSize().height);
+    clock_->setScale(shortScreen ? kClockScaleShort : 1);
+    addChild(clock_.get());
+
+    needle_ = Sprite::create("kim.png");
+    needle_->setName("needle");
+    needle_->setAnchorPoint({0.5f, 0});   // turns about its foot
+    needle_->setPosition(clock_->getContentSize().width / 2, clock_->getContentSize().height / 2);
+    clock_->addChild(needle_.get());
+
+    RefPtr<Sprite> backPicture = Sprite::create("back-btn.png");
+    RefPtr<Button> back = Button::create(backPicture.get(), [this](Ref*) { onBack(); });
+    back->setName("back-button");
+    back->setPosition(back->getContentSize().width / 2 + kButtonMargin,
+                      back->getBoundingBox().size.height / 2 + kBackButtonRaise);
+    RefPtr<Menu> menu = Menu::create({back.get()});
+    menu->setName("menu");
+    menu->setPosition(0, 0);
+    addChild(menu.get(), kMenuZ);
+
+    hint_ = Sprite::create("Slide tray into oven.png");
+    hint_->setName("hint");
+    hint_->setAnchorPoint({0, 0});
+    hint_->setPosition(0, 0);
+    addChild(hint_.get());
+}
+
+void NuongBanhScene::capturePizza() {
+    // Taken once, raw: the tray shows the unbaked pizza for the whole scene.
+    Pizza* pizza = Pizza::getInstance();
+    if (Sprite* overlay = pizza->getBakedOverlay()) overlay->setVisible(false);
+    const Size visible = Director::getInstance()->getVisibleSize();
+    pizzaPicture_ = RenderTexture::create(static_cast<int>(visible.width), static_cast<int>(visible.height));
+    if (!pizzaPicture_) return;   // logged; the tray stays empty
+    pizzaPicture_->begin();
+    if (Node* container = pizza->getPizza()) container->visit();
+    pizzaPicture_->end();
+    pizzaPicture_->setName("pizza-picture");
+    pizzaPicture_->setPosition(kPizzaOnTray);
+    pizzaPicture_->setScale(kPizzaOnTrayScale);
+    pizzaPicture_->setTag(kPizzaPictureTag);
+    tray_->addChild(pizzaPicture_.get());
+}
+
+// --- Arriving and leaving ---
+
+void NuongBanhScene::onEnter() {
+    Layer::onEnter();
+    playHum();
+    if (ovenSoundHandle_ == -1) return;   // effects are off: no hum to repeat
+    runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(kHumRepeatSeconds), CallFunc::create([this] { playHum(); })).get()));
+}
+
+void NuongBanhScene::onExit() {
+    stopAllActions();
+    stopHum();
+    Layer::onExit();
+}
+
+void NuongBanhScene::playHum() { ovenSoundHandle_ = SoundManager::sharedSoundManager()->playSound(kHumSound); }
+
+void NuongBanhScene::stopHum() {
+    // Only the latest hum can still be sounding: each lasts at most the 1 s between two of them.
+    if (ovenSoundHandle_ != -1) SoundManager::sharedSoundManager()->audioEngine->stopEffect(ovenSoundHandle_);
+}
+
+// --- Dragging the tray ---
+
+bool NuongBanhScene::onTouchBegan(Touch* touch) {
+    if (!inputEnabled_ || dragging_ || leaving_) return false;
+    if (!tray_->getBoundingBox().containsPoint(touch->getLocation())) return false;
+    dragging_ = true;
+    if (hint_ && hint_->getParent()) hint_->removeFromParentAndCleanup(true);
+    return true;
+}
+
+void NuongBanhScene::onTouchMoved(Touch* touch) {
+    if (!dragging_) return;
+    // Up and down only, and nothing stops it.
+    tray_->setPositionY(tray_->getPositionY() + (touch->getLocation().y - touch->getPreviousLocation().y));
+}
+
+void NuongBanhScene::onTouchEnded(Touch*) {
+    if (dragging_ && tray_->getBoundingBox().containsPoint(oven_->getPosition())) {
+        inputEnabled_ = false;
+        Vec2 inOven(Director::getInstance()->getVisibleSize().width / 2, door_->getPositionY());
+        tray_->runAction(Sequence::create(
+                             Spawn::create(MoveTo::create(kTraySlideSeconds, inOven),
+                                           ScaleTo::create(kTrayShrinkSeconds, kTrayInOvenScale)),
+                             CallFunc::create([this] { startNuong(); }))
+                             .get());
+    }
+    dragging_ = false;   // a tray let go elsewhere stays where it is and can be grabbed again
+}
+
+void NuongBanhScene::onTouchCancelled(Touch*) {
+    // A touch the system took away is no drop; without this the tray could never be grabbed again.
+    dragging_ = false;
+}
+
+// --- The baking sequence (times from the drop: 0.3 door, 0.8 timer, 1.1 wind, 2.05 run down,
+// 8.05 bell, 9.05 hand-off) ---
+
+void NuongBanhScene::startNuong() {
+    if (leaving_) return;
+    SoundManager::sharedSoundManager()->playSound(kSlideInSound);
+    Vec2 shut(Director::getInstance()->getVisibleSize().width / 2, door_->getPositionY());
+    door_->runAction(
+        Sequence::create(MoveTo::create(kDoorSlideSeconds, shut), CallFunc::create([this] { raiseTimer(); })).get());
+}
+
+void NuongBanhScene::raiseTimer() {
+    dim_->setVisible(true);
+    Vec2 up(Director::getInstance()->getVisibleSize().width / 2, kClockY);
+    clock_->runAction(
+        Sequence::create(MoveTo::create(kClockRiseSeconds, up), CallFunc::create([this] { runTimer(); })).get());
+}
+
+void NuongBanhScene::runTimer() {
+    SoundManager::sharedSoundManager()->playSound(kWindSound);
+    needle_->runAction(Sequence::create(
+                           RotateBy::create(kWindSeconds, kWindDegrees),
+                           CallFunc::create([] { SoundManager::sharedSoundManager()->playSound(kTickSound); }),
+                           RotateBy::create(kRunDownSeconds, -kWindDegrees),
+                           CallFunc::create([this] { ringBell(); }),
+                           DelayTime::create(kAfterBellSeconds),
+                           CallFunc::create([this] { handOff(); }))
+                           .get());
+}
+
+void NuongBanhScene::ringBell() {
+    SoundManager::sharedSoundManager()->playSound(kBellSound);
+    stopAllActions();   // the hum's repeat runs on this layer
+    stopHum();
+}
+
+void NuongBanhScene::handOff() {
+    if (leaving_) return;
+    leaving_ = true;
+    SceneFlow::go(kSceneName, "automatic");   // plays the slide, shows the baked look, then cutting
+}
+
+// --- Controls ---
+
+void NuongBanhScene::onBack() {
+    if (leaving_) return;
+    if (!SceneFlow::go(kSceneName, "back-btn.png")) return;   // hides the baked look first
+    leaving_ = true;
+    // Baking stops here: a bell or a hand-off during the slide back would take the child on to
+    // cutting after all.
+    for (Node* busy : {static_cast<Node*>(tray_.get()), static_cast<Node*>(door_.get()),
+                       static_cast<Node*>(clock_.get()), static_cast<Node*>(needle_.get())})
+        busy->stopAllActions();
+}

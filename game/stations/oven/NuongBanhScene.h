@@ -1,0 +1,79 @@
+// NuongBanhScene: the baking station. The child drags the tray, which carries a picture of the raw
+// pizza, up into the oven; dropped with the oven's centre inside the tray, it slides in, the door
+// shuts, the screen dims, the kitchen timer rises, winds up and runs down, the bell rings, and a
+// second later the cutting station follows with the pizza baked. The oven hums from arrival until
+// the bell or until the child leaves; back returns to the toppings at any time.
+#pragma once
+
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+class DrawNode;
+class RenderTexture;
+class Sprite;
+class Touch;
+}  // namespace engine
+
+class NuongBanhScene final : public engine::Layer {
+public:
+    static constexpr const char* kHumSound = "cup_oven.wav";
+    static constexpr const char* kSlideInSound = "Sliding_Cookie_Sheet_into_Oven.mp3";
+    static constexpr const char* kWindSound = "cup_windback.mp3";
+    static constexpr const char* kTickSound = "cup_ticktock.mp3";
+    static constexpr const char* kBellSound = "cf_sound_microwaveding.mp3";
+    static constexpr int kPizzaPictureTag = 99;
+
+    static engine::RefPtr<engine::Scene> createScene();
+
+    ~NuongBanhScene() override;
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    std::string getDescription() const override { return "NuongBanhScene"; }
+
+    // The door and timer sequence, from the tray's arrival in the oven to the hand-off.
+    void startNuong();
+
+    // --- What tests look at ---
+    bool isDragging() const { return dragging_; }
+    bool isInputEnabled() const { return inputEnabled_; }
+    int getOvenSoundHandle() const { return ovenSoundHandle_; }
+    engine::Sprite* getTray() const { return tray_.get(); }
+    engine::Sprite* getOven() const { return oven_.get(); }
+    engine::Sprite* getDoor() const { return door_.get(); }
+
+private:
+    NuongBanhScene() = default;
+    void buildLayout();
+    void capturePizza();
+
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchMoved(engine::Touch* touch);
+    void onTouchEnded(engine::Touch* touch);
+    void onTouchCancelled(engine::Touch* touch);
+
+    void playHum();
+    void stopHum();
+    void raiseTimer();
+    void runTimer();
+    void ringBell();
+    void handOff();
+    void onBack();
+
+    engine::RefPtr<engine::Sprite> background_;
+    engine::RefPtr<engine::Sprite> oven_;
+    engine::RefPtr<engine::Sprite> tray_;
+    engine::RefPtr<engine::RenderTexture> pizzaPicture_;
+    engine::RefPtr<engine::Sprite> door_;
+    engine::RefPtr<engine::DrawNode> dim_;
+    engine::RefPtr<engine::Sprite> clock_;
+    engine::RefPtr<engine::Sprite> needle_;
+    engine::RefPtr<engine::Sprite> hint_;
+
+    bool dragging_ = false;
+    bool inputEnabled_ = true;
+    bool leaving_ = false;      // back or the hand-off has asked for the next scene
+    int ovenSoundHandle_ = 0;   // the latest hum; -1 when effects are off
+};

@@ -1,0 +1,297 @@
+// SotCaChua: see SotCaChua.h. Sections: numbers, building, the hint, touches, painting, controls,
+// leaving.
+#include "game/stations/sauce/SotCaChua.h"
+
+#include <algorithm>
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeOut.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchListener.h"
+#include "engine/platform/Director.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/SceneFlow.h"
+#include "game/app/SoundManager.h"
+#include "game/state/Pizza.h"
+#include "game/widgets/Button.h"
+
+using namespace engine;
+
+namespace {
+
+// --- Numbers of the station, as its design gives them ---
+constexpr int kSpoonZ = 99;
+constexpr int kHandZ = 1000;
+constexpr int kMenuZ = 1;
+constexpr float kSpoonHeightFraction = 0.2f;   // the spoon starts at (w/2, h/5)
+constexpr float kSauceIconBelowQuarter = 10;
+constexpr float kButtonMargin = 10;
+constexpr float kButtonRaise = 70;
+constexpr float kClearButtonBelowTop = 130;
+constexpr Vec2 kHandFromSpoon{-80, -100};
+constexpr float kHandDegrees = -45;
+constexpr Vec2 kHandPointOffset{40, -30};      // puts the fingertip on the icon and the plate
+constexpr float kSmearRaise = 10;              // the smear covers the scoop, not the spoon's edge
+constexpr float kScrapeRepeatSeconds = 0.5f;
+constexpr int kScrapingTag = 7;
+
+constexpr const char* kClickSound = "SoftClick3.mp3";
+constexpr const char* kSceneName = "SotCaChua";
+
+}  // namespace
+
+RefPtr<Scene> SotCaChua::createScene() {
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<SotCaChua> layer(new SotCaChua());
+    if (layer->init()) scene->addChild(layer.get());
+    return scene;
+}
+
+SotCaChua::~SotCaChua() = default;
+
+// --- Building ---
+
+bool SotCaChua::init() {
+    if (!Layer::init()) return false;
+    buildLayout();
+    startHint();
+
+    RefPtr<TouchListener> listener = TouchListener::create();
+    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
+    listener->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
+    listener->onTouchEnded = [this](Touch* touch) { onTouchFinished(touch); };
+    listener->onTouchCancelled = [this](Touch* touch) { onTouchFinished(touch); };
+    addTouchListener(listener.get());
+    scheduleUpdate();
+    return true;
+}
+
+void SotCaChua::buildLayout() {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const float w = visible.width, h = visible.height;
+
+    background_ = Sprite::create("bg-xxx.png");
+    background_->setName("background");
+    background_->setPosition(w / 2, 0);
+    background_->setAnchorPoint(Vec2(0.5f, 0));
+    if (float pictureHeight = background_->getContentSize().height; pictureHeight > 0)
+        background_->setScale(std::max(1.0f, h / pictureHeight));
+    addChild(background_.get(), 0);
+
+    plate_ = Sprite::create("dia33.png");
+    plate_->setName("plate");
+    plate_->setPosition(w / 2, h / 2);
+    addChild(plate_.get(), 0);
+
+    crust_ = Sprite::create("vobanh.png");
+    crust_->setName("crust");
+    crust_->setPosition(plate_->getPosition());
+    addChild(crust_.get(), 0);
+
+    sauceIcon_ = Sprite::create("iconSotCaChua.png");
+    sauceIcon_->setName("sauce-icon");
+    sauceIcon_->setPosition(w - sauceIcon_->getContentSize().width / 2, h / 4 - kSauceIconBelowQuarter);
+    addChild(sauceIcon_.get(), 0);
+
+    spoon_ = Sprite::create("thia.png");
+    spoon_->setName("spoon");
+    spoon_->setPosition(w / 2, h * kSpoonHeightFraction);
+    addChild(spoon_.get(), kSpoonZ);
+
+    tip_ = Sprite::create("tip1.png");
+    tip_->setName("tip");
+    tip_->setPosition(w / 2, tip_->getContentSize().height / 2);
+    addChild(tip_.get(), 0);
+
+    // The mask covers the screen exactly, so a smear stamped at a screen point paints that point.
+    // It is only the clip's stencil, never shown itself.
+    sauceMask_ = RenderTexture::create(static_cast<int>(w), static_cast<int>(h));
+    if (sauceMask_) {
+        sauceMask_->setName("sauce-mask");
+        sauceMask_->setPosition(w / 2, h / 2);
+        sauceMask_->setKeepMatrix(true);
+    }
+    sauceClip_ = ClippingNode::create(sauceMask_.get());
+    sauceClip_->setName("sauce-clip");
+    sauceClip_->setPosition(0, 0);
+    sauceClip_->setInverted(false);
+    sauceClip_->setAlphaThreshold(0);   // any painted alpha reveals sauce
+    addChild(sauceClip_.get(), 0);
+
+    saucePicture_ = Sprite::create("sotcachua.png");
+    saucePicture_->setName("sauce-picture");
+    saucePicture_->setPosition(crust_->getPosition());
+    sauceClip_->addChild(saucePicture_.get(), 0);
+
+    backButton_ = Button::create(Sprite::create("back-btn.png").get(), [this](Ref*) { onBack(); });
+    backButton_->setName("back-button");
+    const Size backSize = backButton_->getContentSize();
+    backButton_->setPosition(backSize.width / 2 + kButtonMargin, backSize.height / 2 + kButtonRaise);
+
+    RefPtr<Sprite> mirrored = Sprite::create("back-btn.png");
+    mirrored->setFlippedX(true);
+    forwardButton_ = Button::create(mirrored.get(), [this](Ref*) { onForward(); });
+    forwardButton_->setName("forward-button");
+    const Size forwardSize = forwardButton_->getContentSize();
+    forwardButton_->setPosition(w - forwardSize.width / 2 - kButtonMargin, forwardSize.height / 2 + kButtonRaise);
+    forwardButton_->setVisible(false);
+
+    clearButton_ = Button::create(Sprite::create("clear-btn.png").get(), [this](Ref*) { onClear(); });
+    clearButton_->setName("clear-button");
+    clearButton_->setPosition(backButton_->getPositionX(), h - clearButton_->getContentSize().height / 2 - kClearButtonBelowTop);
+
+    menu_ = Menu::create({backButton_.get(), forwardButton_.get(), clearButton_.get()});
+    menu_->setName("menu");
+    menu_->setPosition(0, 0);
+    addChild(menu_.get(), kMenuZ);
+
+    hand_ = Sprite::create("hand.png");
+    hand_->setName("hand");
+    handStart_ = spoon_->getPosition() + kHandFromSpoon;
+    hand_->setPosition(handStart_);
+    hand_->setRotation(kHandDegrees);
+    addChild(hand_.get(), kHandZ);
+}
+
+// --- The hint: two pulses beside the spoon, then to the sauce, then to the crust; again ---
+
+void SotCaChua::startHint() {
+    auto restart = [this]() {
+        hand_->setOpacity(255);
+        hand_->setPosition(spoon_->getPosition() + kHandFromSpoon);
+    };
+    hand_->runAction(RepeatForever::create(
+        Sequence::create(ScaleTo::create(0.3f, 1.2f), ScaleTo::create(0.4f, 0.9f), ScaleTo::create(0.2f, 1.2f),
+                         ScaleTo::create(0.3f, 0.9f), MoveTo::create(0.6f, sauceIcon_->getPosition() + kHandPointOffset),
+                         MoveTo::create(0.5f, plate_->getPosition() + kHandPointOffset), FadeOut::create(0.7f),
+                         CallFunc::create(restart))
+            .get()));
+}
+
+// --- Touches ---
+
+// Every touch is claimed and the drag belongs to the scene, not to a finger: a second finger
+// moves the held spoon too, and either finger lifting ends the drag.
+bool SotCaChua::onTouchBegan(Touch* touch) {
+    if (tip_) {
+        tip_->removeFromParent();
+        tip_.reset();
+    }
+    if (spoon_->getBoundingBox().containsPoint(touch->getLocation())) {
+        dragging_ = true;
+        hand_->stopAllActions();
+        hand_->setVisible(false);   // for good
+        if (paintingEnabled_ && soundHandle_ != -1) startScraping();
+    }
+    return true;
+}
+
+void SotCaChua::onTouchMoved(Touch* touch) {
+    if (!dragging_) return;
+    spoon_->setPosition(spoon_->getPosition() + (touch->getLocation() - touch->getPreviousLocation()));
+    if (!paintingEnabled_) return;
+    if (!isScrapingRepeating()) startScraping();   // the drag in which painting began
+    stampSmear();
+}
+
+void SotCaChua::onTouchFinished(Touch* touch) {
+    (void)touch;
+    if (!dragging_) return;
+    dragging_ = false;
+    forwardButton_->setVisible(true);   // stays shown
+    stopAllActions();                   // ends the scraping repeat
+    stopScrapingSound();
+}
+
+// --- Painting ---
+
+Vec2 SotCaChua::getSpoonTip() const {
+    const Size size = spoon_->getContentSize();
+    const Vec2 at = spoon_->getPosition();
+    return Vec2(at.x - size.width / 2 + size.height / 2, at.y - size.height / 2);
+}
+
+bool SotCaChua::isVaCham(Vec2 centre, float radius) const {
+    return (getSpoonTip() - centre).lengthSquared() < radius * radius;
+}
+
+// Until painting is enabled: the tip loads at the sauce icon, then enables painting at the crust.
+void SotCaChua::update(float dt) {
+    (void)dt;
+    if (!spoonLoaded_ && isVaCham(sauceIcon_->getPosition(), sauceIcon_->getContentSize().width)) {
+        spoon_->setTexture("thia2.png");
+        spoonLoaded_ = true;
+    }
+    if (spoonLoaded_ && !paintingEnabled_ && isVaCham(crust_->getPosition(), crust_->getContentSize().width / 2)) {
+        paintingEnabled_ = true;
+        unscheduleUpdate();
+    }
+}
+
+bool SotCaChua::isScrapingRepeating() { return getActionByTag(kScrapingTag) != nullptr; }
+
+// A new copy every 0.5 s, the sound's own length, while the loaded spoon is held.
+void SotCaChua::startScraping() {
+    stopAllActions();
+    soundHandle_ = SoundManager::sharedSoundManager()->playSound(kScrapingSound);
+    RefPtr<Action> repeat = RepeatForever::create(Sequence::create(DelayTime::create(kScrapeRepeatSeconds), CallFunc::create([this]() {
+                                                      soundHandle_ = SoundManager::sharedSoundManager()->playSound(kScrapingSound);
+                                                  })).get());
+    repeat->setTag(kScrapingTag);
+    runAction(repeat.get());
+}
+
+void SotCaChua::stampSmear() {
+    if (!sauceMask_) return;
+    const Rect spoonBox = spoon_->getBoundingBox();
+    RefPtr<Sprite> smear = Sprite::create("thia3.png");
+    smear->setAnchorPoint(Vec2(0, 0));
+    smear->setPosition(spoonBox.getMinX(), spoonBox.getMinY() + kSmearRaise);
+    sauceMask_->begin();
+    smear->visit();
+    sauceMask_->end();
+}
+
+void SotCaChua::stopScrapingSound() {
+    if (soundHandle_ != -1) SoundManager::sharedSoundManager()->audioEngine->stopEffect(soundHandle_);
+}
+
+// --- Controls ---
+
+void SotCaChua::onClear() {
+    SoundManager::sharedSoundManager()->playSound(kClickSound);
+    if (!sauceMask_) return;
+    sauceMask_->beginWithClear(0, 0, 0, 0);
+    sauceMask_->end();
+}
+
+void SotCaChua::handOverPizza() {
+    Pizza::getInstance()->reset1();
+    RenderTexture* base = Pizza::getInstance()->getBasePicture();
+    if (!base) return;   // no GL picture could be made: the pizza shows no base
+    base->beginWithClear(0, 0, 0, 0);
+    crust_->visit();
+    static_cast<Node*>(sauceClip_.get())->visit();   // the sauce through the mask
+    base->end();
+}
+
+void SotCaChua::onForward() { SceneFlow::go(kSceneName, "forward", [this]() { handOverPizza(); }); }
+
+void SotCaChua::onBack() { SceneFlow::go(kSceneName, "back-btn.png"); }
+
+// --- Leaving ---
+
+void SotCaChua::onExit() {
+    stopAllActions();
+    stopScrapingSound();
+    Layer::onExit();
+}

@@ -1,0 +1,85 @@
+// SotCaChua: the sauce spreading station. The spoon loads at the sauce icon, then each move over
+// the crust stamps a smear into the sauce mask, which reveals the sauce picture; the forward control
+// draws crust and sauce into a fresh Pizza for the topping station. Missing pictures draw nothing.
+#pragma once
+
+#include "engine/base/RefPtr.h"
+#include "engine/base/Vec2.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+class ClippingNode;
+class Menu;
+class RenderTexture;
+class Sprite;
+class Touch;
+}  // namespace engine
+
+class Button;
+
+class SotCaChua final : public engine::Layer {
+public:
+    static engine::RefPtr<engine::Scene> createScene();
+
+    ~SotCaChua() override;
+    bool init() override;
+    void onExit() override;
+    void update(float dt) override;
+    std::string getDescription() const override { return "SotCaChua"; }
+
+    // Whether the spoon's tip lies strictly inside the circle.
+    bool isVaCham(engine::Vec2 centre, float radius) const;
+    // The point of the spoon that takes up and spreads sauce: on its bottom edge, half its
+    // height in from its left end.
+    engine::Vec2 getSpoonTip() const;
+
+    // The forward control's hand-off: discards the last pizza and draws this station's crust and
+    // sauce into the fresh pizza's base picture, at their screen positions.
+    void handOverPizza();
+
+    bool isDragging() const { return dragging_; }
+    bool isSpoonLoaded() const { return spoonLoaded_; }
+    bool isPaintingEnabled() const { return paintingEnabled_; }
+    int getSoundHandle() const { return soundHandle_; }
+    engine::RenderTexture* getSauceMask() const { return sauceMask_.get(); }
+
+    static constexpr const char* kScrapingSound = "Scooping_dough_into_liner.mp3";
+
+private:
+    SotCaChua() = default;
+    void buildLayout();
+    void startHint();
+
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchMoved(engine::Touch* touch);
+    void onTouchFinished(engine::Touch* touch);
+    bool isScrapingRepeating();
+    void startScraping();
+    void stampSmear();
+    void stopScrapingSound();
+    void onClear();
+    void onForward();
+    void onBack();
+
+    engine::RefPtr<engine::Sprite> background_;
+    engine::RefPtr<engine::Sprite> plate_;
+    engine::RefPtr<engine::Sprite> crust_;
+    engine::RefPtr<engine::Sprite> sauceIcon_;
+    engine::RefPtr<engine::Sprite> spoon_;
+    engine::RefPtr<engine::Sprite> tip_;   // null once removed at the first touch
+    engine::RefPtr<engine::Sprite> hand_;
+    engine::RefPtr<engine::RenderTexture> sauceMask_;
+    engine::RefPtr<engine::ClippingNode> sauceClip_;
+    engine::RefPtr<engine::Sprite> saucePicture_;
+    engine::RefPtr<Button> backButton_;
+    engine::RefPtr<Button> forwardButton_;
+    engine::RefPtr<Button> clearButton_;
+    engine::RefPtr<engine::Menu> menu_;
+
+    engine::Vec2 handStart_;
+    bool dragging_ = false;
+    bool spoonLoaded_ = false;
+    bool paintingEnabled_ = false;
+    int soundHandle_ = -1;
+};

@@ -1,0 +1,264 @@
+// AnBanh: see AnBanh.h. Sections: numbers, building, the opening, eating, controls.
+#include "game/stations/table/AnBanh.h"
+
+#include <string>
+
+#include "engine/actions/Animate.h"
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Random.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchListener.h"
+#include "engine/platform/Director.h"
+#include "engine/scene/AnimationCache.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/JNIConnector.h"
+#include "game/app/SceneFlow.h"
+#include "game/app/ScreenShape.h"
+#include "game/app/SoundManager.h"
+#include "game/keepsakes/PictureStore.h"
+#include "game/state/Pizza.h"
+#include "game/stations/table/CutLines.h"
+
+using namespace engine;
+
+namespace {
+
+// --- Numbers of the station, as its design gives them ---
+constexpr float kPlateBelowMiddle = 100;
+constexpr float kContainerRaise = 360;       // the container sits at 360 - H/2
+constexpr float kCutsBelowMiddle = 80;       // where the cut lines are centred
+constexpr float kHintBelowTop = 300;
+constexpr float kParticlesAboveMiddle = 100;
+constexpr float kButtonMargin = 10;
+constexpr float kEatAgainBelowTop = 50;
+constexpr float kStarMargin = 20, kStarMarginShort = 0;
+constexpr float kStarScale = 1.05f, kStarScaleShort = 1.5f;
+constexpr uint8_t kPressedGrey = 166;
+constexpr int kMenuZ = 1;
+
+constexpr float kOpeningDelaySeconds = 0.3f;
+constexpr float kSlideInSeconds = 0.3f;
+constexpr float kDropSeconds = 0.15f;
+constexpr float kDropHeight = 150;
+
+constexpr const char* kSceneName = "AnBanh";
+
+RefPtr<MenuItemSprite> makeButton(const char* file, const char* name, const MenuItem::Callback& onTap) {
+    RefPtr<Sprite> pressed = Sprite::create(file);
+    pressed->setColor({kPressedGrey, kPressedGrey, kPressedGrey});
+    RefPtr<MenuItemSprite> button = MenuItemSprite::create(Sprite::create(file).get(), pressed.get(), onTap);
+    button->setName(name);
+    return button;
+}
+
+RefPtr<Menu> menuOf(std::initializer_list<MenuItem*> items) {
+    RefPtr<Menu> menu = Menu::create(items);
+    menu->setName("menu");
+    menu->setPosition(0, 0);
+    return menu;
+}
+
+}  // namespace
+
+// --- Building ---
+
+RefPtr<Scene> AnBanh::createScene() {
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<AnBanh> layer(new AnBanh());
+    if (layer->init()) scene->addChild(layer.get());
+    return scene;
+}
+
+AnBanh::~AnBanh() = default;
+
+bool AnBanh::init() {
+    if (!Layer::init()) return false;
+    buildLayout();
+
+    const Size visible = Director::getInstance()->getVisibleSize();
+    SoundManager::sharedSoundManager()->playSound(kArrivalSound);
+    biteParticles_->setVisible(true);
+    endingParticles_->stopSystem();
+    endingParticles_->resetSystem();
+    endingParticles_->setVisible(true);
+    startOpening(visible.width);
+    drawWholePizza();
+    container_->setVisible(false);
+    hint_->setVisible(true);
+
+    RefPtr<TouchListener> listener = TouchListener::create();
+    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
+    addTouchListener(listener.get());
+    return true;
+}
+
+void AnBanh::buildLayout() {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const float w = visible.width, h = visible.height;
+
+    background_ = Sprite::create("bg-xxx.png");
+    background_->setName("background");
+    background_->setAnchorPoint({0.5f, 0});
+    background_->setPosition(w / 2, 0);
+    if (float height = background_->getContentSize().height; height > 0) background_->setScale(h / height);
+    addChild(background_.get());
+
+    plate_ = Sprite::create("dia33.png");
+    plate_->setName("plate");
+    plate_->setPosition(w / 2, h / 2 - kPlateBelowMiddle);
+    addChild(plate_.get());
+
+    pizzaPicture_ = RenderTexture::create(static_cast<int>(w), static_cast<int>(h));
+    if (pizzaPicture_) {
+        pizzaPicture_->setName("pizza-picture");
+        pizzaPicture_->setPosition(w / 2, h / 2);
+        addChild(pizzaPicture_.get());
+    }
+
+    // Only the height of "dia.png" is wanted. Without the file the design's 620 keeps the pizza
+    // and its cut lines on one centre.
+    float plateHeight = Sprite::create("dia.png")->getContentSize().height;
+    if (plateHeight <= 0) plateHeight = kDesignPlateHeight;
+    container_ = Pizza::getInstance()->getPizza();
+    if (!container_) container_ = Node::create();   // a discarded pizza: nothing to eat
+    container_->removeFromParentAndCleanup(false);
+    container_->setPosition(0, kContainerRaise - plateHeight / 2);
+    container_->setScale(1);
+    addChild(container_.get());
+
+    buildButtons(w, h);
+
+    hint_ = Sprite::create("Touch_to_Eat.png");
+    hint_->setName("hint");
+    hint_->setPosition(w / 2, h - kHintBelowTop);
+    addChild(hint_.get());
+
+    biteParticles_ = ParticleSystem::create("Flower.plist");
+    biteParticles_->setName("bite-particles");
+    biteParticles_->setPosition(w / 2, h / 2 + kParticlesAboveMiddle);
+    biteParticles_->stopSystem();   // until the first bite
+    addChild(biteParticles_.get());
+
+    endingParticles_ = ParticleSystem::create("ending_particle.plist");
+    endingParticles_->setName("ending-particles");
+    endingParticles_->setPosition(w / 2, h / 2 + kParticlesAboveMiddle);
+    addChild(endingParticles_.get());
+}
+
+void AnBanh::buildButtons(float w, float h) {
+    // Every button waits one screen to the right of its place; the groups' moves bring them in.
+    RefPtr<MenuItemSprite> eatAgain = makeButton("eat_again.png", "eat-again-button", [this](Ref*) { onEatAgain(); });
+    Size eatAgainBox = eatAgain->getBoundingBox().size;
+    float topRowY = h - eatAgainBox.height / 2 - kEatAgainBelowTop;
+    eatAgain->setPosition(w - eatAgainBox.width / 2 - kButtonMargin + w, topRowY);
+
+    RefPtr<MenuItemSprite> save = makeButton("save-btn.png", "save-button", [this](Ref*) { onSave(); });
+    Size saveSize = save->getContentSize();
+    save->setPosition(saveSize.width / 2 + kButtonMargin + w, saveSize.height / 2 + kButtonMargin);
+
+    RefPtr<MenuItemSprite> home = makeButton("home-btn.png", "home-button", [this](Ref*) { onHome(); });
+    Size homeSize = home->getContentSize();
+    home->setPosition(w - homeSize.width / 2 - kButtonMargin + w, homeSize.height / 2 + kButtonMargin);
+
+    RefPtr<Sprite> star = Sprite::create("star_1.png");
+    if (Animation* twinkle = AnimationCache::getInstance().getAnimation("star"))
+        star->runAction(RepeatForever::create(Animate::create(twinkle).get()).get());
+    RefPtr<MenuItemSprite> rate = MenuItemSprite::create(star.get(), nullptr, [this](Ref*) { onRate(); });
+    rate->setName("rate-button");
+    const bool shortScreen = isShortScreen();
+    rate->setScale(shortScreen ? kStarScaleShort : kStarScale);
+    float starMargin = shortScreen ? kStarMarginShort : kStarMargin;
+    rate->setPosition(rate->getBoundingBox().size.width / 2 + starMargin + w, topRowY);
+
+    firstGroup_ = Node::create();
+    firstGroup_->setName("first-controls");
+    firstGroup_->addChild(menuOf({eatAgain.get()}).get(), kMenuZ);
+    addChild(firstGroup_.get());
+
+    secondGroup_ = Node::create();
+    secondGroup_->setName("second-controls");
+    secondGroup_->addChild(menuOf({save.get(), home.get(), rate.get()}).get(), kMenuZ);
+    addChild(secondGroup_.get());
+}
+
+// --- The opening ---
+
+void AnBanh::startOpening(float w) {
+    // Runs from the start of the transition in: every button is in place 0.6 s later.
+    firstGroup_->runAction(
+        Sequence::create(DelayTime::create(kOpeningDelaySeconds), MoveBy::create(kSlideInSeconds, Vec2(-w, 0))).get());
+    Node* second = secondGroup_.get();
+    secondGroup_->runAction(Sequence::create(DelayTime::create(kOpeningDelaySeconds),
+                                             MoveBy::create(kDropSeconds, Vec2(0, -kDropHeight)),
+                                             CallFunc::create([second, w] { second->setPositionX(-w); }),
+                                             MoveBy::create(kDropSeconds, Vec2(0, kDropHeight)))
+                                .get());
+}
+
+// --- Eating ---
+
+Vec2 AnBanh::getCutCentre() const {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    return {visible.width / 2, visible.height / 2 - kCutsBelowMiddle};
+}
+
+void AnBanh::cutPizza(int cutPattern) { CutLines::draw(cutPattern, getCutCentre()); }
+
+void AnBanh::drawWholePizza() {
+    if (!pizzaPicture_) return;
+    container_->setVisible(true);
+    pizzaPicture_->beginWithClear(0, 0, 0, 0);
+    container_->visit();
+    cutPizza(Pizza::getInstance()->getCutPattern());
+    pizzaPicture_->end();
+    container_->setVisible(false);
+}
+
+bool AnBanh::onTouchBegan(Touch* touch) {
+    // Touches that begin on a button never get here: the buttons' menus take them first.
+    hint_->setVisible(false);
+    SoundManager::sharedSoundManager()->playSound(kBiteSound);
+    Vec2 at = touch->getLocation();
+    if (pizzaPicture_) {
+        pizzaPicture_->begin();
+        RefPtr<Sprite> bite = Sprite::create(kBitePicture);
+        bite->setBlendFunc(BlendFunc::ERASE);   // clear where the bite picture is opaque
+        bite->setPosition(at);
+        bite->setRotation(random::uniform01() * 360);
+        bite->visit();
+        pizzaPicture_->end();
+    }
+    biteParticles_->setPosition(at);
+    biteParticles_->resetSystem();
+    return false;   // one bite per touch: dragging the finger takes no more
+}
+
+// --- Controls ---
+
+void AnBanh::onEatAgain() {
+    SoundManager::sharedSoundManager()->playSound(kClickSound);
+    drawWholePizza();
+}
+
+void AnBanh::onSave() {
+    PictureStore::savePicture(Director::getInstance()->getVisibleSize(),
+                              {background_.get(), plate_.get(), pizzaPicture_.get()});
+}
+
+void AnBanh::onHome() {
+    if (leaving_) return;
+    leaving_ = SceneFlow::go(kSceneName, "home-btn.png");
+}
+
+void AnBanh::onRate() {
+    SoundManager::sharedSoundManager()->playSound(kClickSound);
+    JNIConnector::getInstance()->showRateme2();
+}

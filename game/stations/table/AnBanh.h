@@ -1,0 +1,66 @@
+// AnBanh: the eating station, the end of the chain. The baked, cut pizza lies on a plate as one
+// picture; every tap outside the buttons bites a piece out of it, with a munch and a burst of
+// petals. Eat again brings the whole pizza back, cut as before; save keeps a picture of the plate;
+// home returns to the title; the star asks the host for the rating dialog.
+#pragma once
+
+#include "engine/base/RefPtr.h"
+#include "engine/base/Vec2.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+class Node;
+class ParticleSystem;
+class RenderTexture;
+class Sprite;
+class Touch;
+}  // namespace engine
+
+class AnBanh final : public engine::Layer {
+public:
+    static constexpr const char* kArrivalSound = "CompletedDishMusic_CF.mp3";
+    static constexpr const char* kBiteSound = "gb_sound_eating.mp3";
+    static constexpr const char* kClickSound = "SoftClick3.mp3";
+    static constexpr const char* kBitePicture = "brush_eat-hd.png";
+    static constexpr float kDesignPlateHeight = 620;   // "dia.png": the pizza and its cuts share a centre
+
+    static engine::RefPtr<engine::Scene> createScene();
+
+    ~AnBanh() override;
+    bool init() override;
+    std::string getDescription() const override { return "AnBanh"; }
+
+    // Draws the cut lines of the pattern, centred at (w/2, h/2 - 80), into whatever render texture
+    // the caller has begun; 0 or an unknown pattern draws nothing.
+    void cutPizza(int cutPattern);
+
+    // --- What tests look at ---
+    engine::RenderTexture* getPizzaPicture() const { return pizzaPicture_.get(); }
+    engine::Vec2 getCutCentre() const;
+    engine::ParticleSystem* getBiteParticles() const { return biteParticles_.get(); }
+
+private:
+    AnBanh() = default;
+    void buildLayout();
+    void buildButtons(float w, float h);
+    void startOpening(float w);
+    void drawWholePizza();
+
+    bool onTouchBegan(engine::Touch* touch);
+    void onEatAgain();
+    void onSave();
+    void onHome();
+    void onRate();
+
+    engine::RefPtr<engine::Sprite> background_;
+    engine::RefPtr<engine::Sprite> plate_;
+    engine::RefPtr<engine::RenderTexture> pizzaPicture_;
+    engine::RefPtr<engine::Node> container_;
+    engine::RefPtr<engine::Node> firstGroup_;
+    engine::RefPtr<engine::Node> secondGroup_;
+    engine::RefPtr<engine::Sprite> hint_;
+    engine::RefPtr<engine::ParticleSystem> biteParticles_;
+    engine::RefPtr<engine::ParticleSystem> endingParticles_;
+    bool leaving_ = false;
+};

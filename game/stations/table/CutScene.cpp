@@ -1,0 +1,150 @@
+// CutScene: see CutScene.h. Sections: numbers, building, cutting, controls.
+#include "game/stations/table/CutScene.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/platform/Director.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/SceneFlow.h"
+#include "game/app/SoundManager.h"
+#include "game/state/Pizza.h"
+#include "game/stations/table/CutLines.h"
+#include "game/widgets/UI.h"
+
+using namespace engine;
+
+namespace {
+
+// --- Numbers of the station, as its design gives them ---
+constexpr float kPlateBelowMiddle = 130;      // the plate, and so every cut, sits on the pizza's centre
+constexpr float kCutterAbovePlate = 320;
+constexpr float kRowBelowTop = 30;
+constexpr float kButtonMargin = 10;
+constexpr float kBackButtonRaise = 80;
+// The pattern buttons' x, as fractions of the width, for patterns 0 to 4.
+constexpr float kPatternColumns[CutLines::kPatternCount] = {0.1f, 0.3f, 0.5f, 0.7f, 0.9f};
+constexpr const char* kPatternPictures[CutLines::kPatternCount] = {"btn1.png", "btn2.png", "btn3.png", "btn4.png",
+                                                                   "btn5.png"};
+
+constexpr const char* kSceneName = "CutScene";
+
+}  // namespace
+
+// --- Building ---
+
+RefPtr<Scene> CutScene::createScene() {
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<CutScene> layer(new CutScene());
+    if (layer->init()) scene->addChild(layer.get());
+    return scene;
+}
+
+CutScene::~CutScene() = default;
+
+bool CutScene::init() {
+    if (!Layer::init()) return false;
+    buildLayout();
+    drawPizza(0);
+    Pizza::getInstance()->setCutPattern(0);
+    forward_->setVisible(false);
+    return true;
+}
+
+void CutScene::buildLayout() {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const float w = visible.width, h = visible.height;
+
+    RefPtr<Sprite> background = Sprite::create("bg-xxx.png");
+    background->setName("background");
+    background->setAnchorPoint({0.5f, 0});
+    background->setPosition(w / 2, 0);
+    if (float height = background->getContentSize().height; height > 0)
+        background->setScale(std::max(1.0f, h / height));
+    addChild(background.get());
+
+    plateCentre_ = Vec2(w / 2, h / 2 - kPlateBelowMiddle);
+    plate_ = Sprite::create("dia33.png");
+    plate_->setName("plate");
+    plate_->setPosition(plateCentre_);
+    addChild(plate_.get());
+
+    // The size of the screen at the screen's centre: what is drawn at a point lands at that point.
+    pizzaPicture_ = RenderTexture::create(static_cast<int>(w), static_cast<int>(h));
+    if (pizzaPicture_) {
+        pizzaPicture_->setName("pizza-picture");
+        pizzaPicture_->setPosition(w / 2, h / 2);
+        addChild(pizzaPicture_.get());
+    }
+
+    cutter_ = Sprite::create("cut_it__0001.png");
+    cutter_->setName("cutter");
+    cutter_->setPosition(w / 2, plateCentre_.y + kCutterAbovePlate);
+    addChild(cutter_.get());
+
+    RefPtr<Menu> menu = Menu::create();
+    menu->setName("menu");
+    menu->setPosition(0, 0);
+    float rowY = 0;
+    for (int pattern = 0; pattern < CutLines::kPatternCount; ++pattern) {
+        RefPtr<MenuItemSprite> button =
+            UI::CreateButtonScaleState(kPatternPictures[pattern], [this, pattern](Ref*) { onPatternPressed(pattern); });
+        button->setName("cut-button-" + std::to_string(pattern));
+        if (pattern == 0) rowY = h - button->getContentSize().height / 2 - kRowBelowTop;
+        button->setPosition(kPatternColumns[pattern] * w, rowY);
+        menu->addItem(button.get());
+    }
+
+    RefPtr<MenuItemSprite> back = UI::CreateButtonScaleState("back-btn.png", [this](Ref*) { onBack(); });
+    back->setName("back-button");
+    Size backSize = back->getContentSize();
+    back->setPosition(backSize.width / 2 + kButtonMargin, backSize.height / 2 + kBackButtonRaise);
+    menu->addItem(back.get());
+
+    forward_ = UI::CreateButtonScaleState("back-btn.png", [this](Ref*) { onForward(); });
+    forward_->setName("forward-button");
+    forward_->setScaleX(-1);   // the back picture, mirrored
+    forward_->setPosition(w - backSize.width / 2 - kButtonMargin, back->getPositionY());
+    menu->addItem(forward_.get());
+    addChild(menu.get());
+
+    instruction_ = Sprite::create("pick_cut.png");
+    instruction_->setName("instruction");
+    instruction_->setPosition(w / 2, instruction_->getContentSize().height / 2);
+    addChild(instruction_.get());   // over the buttons
+}
+
+// --- Cutting ---
+
+void CutScene::drawPizza(int cutPattern) {
+    // From scratch every time, so the lines of an earlier choice never stay.
+    if (!pizzaPicture_) return;
+    pizzaPicture_->beginWithClear(0, 0, 0, 0);
+    if (Node* container = Pizza::getInstance()->getPizza()) container->visit();
+    CutLines::draw(cutPattern, plateCentre_);
+    pizzaPicture_->end();
+}
+
+void CutScene::onPatternPressed(int cutPattern) {
+    cutter_->setVisible(false);
+    instruction_->setVisible(false);
+    SoundManager::sharedSoundManager()->playSound(kClickSound);
+    drawPizza(cutPattern);
+    Pizza::getInstance()->setCutPattern(cutPattern);
+    forward_->setVisible(true);
+}
+
+// --- Controls ---
+
+void CutScene::onBack() {
+    if (leaving_) return;
+    leaving_ = SceneFlow::go(kSceneName, "back-btn.png");
+}
+
+void CutScene::onForward() {
+    if (leaving_) return;
+    leaving_ = SceneFlow::go(kSceneName, "forward");
+}

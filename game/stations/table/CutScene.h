@@ -1,0 +1,48 @@
+// CutScene: the cutting station. The baked pizza lies on a plate as one picture; five buttons offer
+// the uncut pizza and four cut patterns. A press redraws the picture from the whole pizza with
+// that pattern's lines erased into it, stores the pattern in the pizza and shows the way on to
+// eating. Back returns to the oven.
+#pragma once
+
+#include "engine/base/RefPtr.h"
+#include "engine/base/Vec2.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+class MenuItemSprite;
+class RenderTexture;
+class Sprite;
+}  // namespace engine
+
+class CutScene final : public engine::Layer {
+public:
+    static constexpr const char* kClickSound = "SoftClick3.mp3";
+
+    static engine::RefPtr<engine::Scene> createScene();
+
+    ~CutScene() override;
+    bool init() override;
+    std::string getDescription() const override { return "CutScene"; }
+
+    // --- What tests look at ---
+    engine::RenderTexture* getPizzaPicture() const { return pizzaPicture_.get(); }
+    // The plate's position: the centre of every cut.
+    engine::Vec2 getCutCentre() const { return plateCentre_; }
+
+private:
+    CutScene() = default;
+    void buildLayout();
+    void drawPizza(int cutPattern);
+    void onPatternPressed(int cutPattern);
+    void onBack();
+    void onForward();
+
+    engine::RefPtr<engine::RenderTexture> pizzaPicture_;
+    engine::RefPtr<engine::MenuItemSprite> forward_;
+    engine::RefPtr<engine::Sprite> cutter_;
+    engine::RefPtr<engine::Sprite> instruction_;
+    engine::RefPtr<engine::Sprite> plate_;
+    engine::Vec2 plateCentre_;
+    bool leaving_ = false;
+};

@@ -1,0 +1,14 @@
+// ChonQueLayer: the meat chooser panel of the topping station: ten meats in a grid that
+// does not scroll. The design is ToppingChooser's; this class gives only its row.
+#pragma once
+
+#include "game/stations/toppings/ToppingChooser.h"
+
+class ChonQueLayer final : public ToppingChooser<ChonQueLayer> {
+public:
+    static constexpr ChooserRow kRow{"ChonQueLayer", "meat", "D_Meat%d.png", 10, false};
+
+private:
+    friend class ToppingChooser<ChonQueLayer>;
+    ChonQueLayer() = default;
+};

@@ -1,0 +1,353 @@
+// VeBanhScene: see VeBanhScene.h. Sections: numbers, building, the panels, the pieces, the
+// controls.
+#include "game/stations/toppings/VeBanhScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Random.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchListener.h"
+#include "engine/platform/Director.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/SceneFlow.h"
+#include "game/app/ScreenShape.h"
+#include "game/app/SoundManager.h"
+#include "game/state/Pizza.h"
+#include "game/stations/toppings/ChonHatLayer.h"
+#include "game/stations/toppings/ChonQueLayer.h"
+#include "game/stations/toppings/ChonRauLayer.h"
+#include "game/stations/toppings/ChonSushiLayer.h"
+#include "game/stations/toppings/NumberedPicture.h"
+
+using namespace engine;
+
+namespace {
+
+// --- Numbers of the station, as its design gives them ---
+constexpr float kPlateBelowMiddle = 140;
+constexpr float kTallButtonScale = 0.85f;      // the side buttons on tall screens
+constexpr float kClearTallInset = 5;
+constexpr float kCornerMargin = 10;
+constexpr float kDoneTallDrop = 10;
+constexpr float kClearPressedDrop = 10;        // the clear button looks pushed in
+constexpr uint8_t kPressedGrey = 166;
+constexpr int kSwapTag = 0x5a4b;               // the pending rise of a swapped-in panel
+
+constexpr const char* kClickSound = "SoftClick3.mp3";
+constexpr const char* kSceneName = "VeBanhScene";
+
+// Topping pictures: a pick of index i from a panel becomes the piece "<pattern>" with i.
+constexpr const char* kCheesePieces = "phomai%d.png";
+constexpr const char* kMeatPieces = "meat%d.png";
+constexpr const char* kVegetablePieces = "rau%d.png";
+constexpr const char* kSeasoningPieces = "seasoning%d.png";
+
+// Normal picture as it is, pressed copy tinted grey.
+RefPtr<MenuItemSprite> makeButton(const char* picture, const char* name, std::function<void()> onPress) {
+    RefPtr<Sprite> normal = Sprite::create(picture);
+    RefPtr<Sprite> pressed = Sprite::create(picture);
+    pressed->setColor(Color3B{kPressedGrey, kPressedGrey, kPressedGrey});
+    RefPtr<MenuItemSprite> button =
+        MenuItemSprite::create(normal.get(), pressed.get(), [onPress = std::move(onPress)](Ref*) { onPress(); });
+    button->setName(name);
+    return button;
+}
+
+}  // namespace
+
+RefPtr<Scene> VeBanhScene::createScene() {
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<VeBanhScene> layer(new VeBanhScene());
+    if (layer->init()) scene->addChild(layer.get());
+    return scene;
+}
+
+VeBanhScene::VeBanhScene() = default;
+VeBanhScene::~VeBanhScene() = default;
+
+// --- Building ---
+
+bool VeBanhScene::init() {
+    if (!Layer::init()) return false;
+    buildLayout();
+    buildButtons();
+
+    RefPtr<TouchListener> listener = TouchListener::create();
+    listener->setSwallowTouches(false);
+    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
+    listener->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
+    listener->onTouchEnded = [this](Touch* touch) { onTouchFinished(touch); };
+    // A cancelled finger (a system gesture, say) ends its drag like a lifted one.
+    listener->onTouchCancelled = [this](Touch* touch) { onTouchFinished(touch); };
+    addTouchListener(listener.get());
+
+    return buildPanels();
+}
+
+void VeBanhScene::buildLayout() {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const float w = visible.width, h = visible.height;
+
+    background_ = Sprite::create("bg-xxx.png");
+    background_->setName("background");
+    background_->setPosition(w / 2, 0);
+    background_->setAnchorPoint(Vec2(0.5f, 0));
+    if (float pictureHeight = background_->getContentSize().height; pictureHeight > 0)
+        background_->setScale(std::max(1.0f, h / pictureHeight));
+    addChild(background_.get(), 0);
+
+    plate_ = Sprite::create("dia33.png");
+    plate_->setName("plate");
+    plate_->setPosition(w / 2, h / 2 - kPlateBelowMiddle);
+    addChild(plate_.get(), 0);
+
+    Pizza* pizza = Pizza::getInstance();
+    Node* container = pizza->getPizza();
+    pizzaCentre_ = pizza->getCentre();
+    if (!container) return;
+    // Only this station shows the pizza's tree itself; take it from wherever it was last shown.
+    if (container->getParent()) container->removeFromParentAndCleanup(false);
+    container->setName("pizza");
+    addChild(container, 0, kPizzaTag);
+    if (RenderTexture* base = pizza->getBasePicture()) pizzaCentre_ = base->getPosition();
+}
+
+void VeBanhScene::buildButtons() {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const float w = visible.width, h = visible.height;
+    const bool shortScreen = isShortScreen();
+
+    cheeseButton_ = makeButton("cheese.png", "cheese-button", [this]() { onCategoryPressed(*cheesePanel_, kCheese); });
+    meatButton_ = makeButton("meats.png", "meat-button", [this]() { onCategoryPressed(*meatPanel_, kMeat); });
+    vegetableButton_ =
+        makeButton("veggies.png", "vegetable-button", [this]() { onCategoryPressed(*vegetablePanel_, kVegetables); });
+    seasoningButton_ =
+        makeButton("seasoning.png", "seasoning-button", [this]() { onCategoryPressed(*seasoningPanel_, kSeasonings); });
+    const float tabHeight = cheeseButton_->getContentSize().height;
+    const float tabY = h - tabHeight / 2;
+    cheeseButton_->setPosition(w / 8, tabY);
+    meatButton_->setPosition(3 * w / 8, tabY);
+    vegetableButton_->setPosition(5 * w / 8, tabY);
+    seasoningButton_->setPosition(7 * w / 8, tabY);
+
+    // Sizes before scaling place the side buttons; tall screens then shrink them.
+    clearButton_ = makeButton("clear-btn.png", "clear-button", [this]() { onClear(); });
+    if (Node* pressed = clearButton_->getSelectedImage()) pressed->setPosition(0, -kClearPressedDrop);
+    const Size clearSize = clearButton_->getContentSize();
+    const float clearY = tabY - tabHeight / 2 - clearSize.height / 2;
+    clearButton_->setPosition(shortScreen ? clearSize.width / 2 : clearSize.width / 2 + kClearTallInset, clearY);
+
+    doneButton_ = makeButton("done-btn.png", "done-button", [this]() { onDone(); });
+    const Size doneSize = doneButton_->getContentSize();
+    doneButton_->setPosition(w - doneSize.width / 2 - kCornerMargin,
+                             shortScreen ? doneSize.height / 2 : doneSize.height / 2 - kDoneTallDrop);
+
+    undoButton_ = makeButton("Redo-btn.png", "undo-button", [this]() { onUndo(); });
+    undoButton_->setPosition(doneButton_->getPositionX(), clearButton_->getPositionY());
+    // Hidden on a bare pizza; shown at once on a return from the oven with pieces on it.
+    undoButton_->setVisible(!Pizza::getInstance()->getToppings().empty());
+
+    backButton_ = makeButton("back-btn.png", "back-button", [this]() { onBack(); });
+    backButton_->setPosition(clearButton_->getPositionX(), doneButton_->getPositionY());
+
+    if (!shortScreen)
+        for (MenuItemSprite* side : {clearButton_.get(), doneButton_.get(), undoButton_.get(), backButton_.get()})
+            side->setScale(kTallButtonScale);
+
+    menu_ = Menu::create({cheeseButton_.get(), meatButton_.get(), vegetableButton_.get(), seasoningButton_.get(),
+                          clearButton_.get(), backButton_.get()});
+    menu_->setName("menu");
+    menu_->setPosition(0, 0);
+    addChild(menu_.get(), 0);
+
+    editMenu_ = Menu::create({doneButton_.get(), undoButton_.get()});
+    editMenu_->setName("edit-menu");
+    editMenu_->setPosition(0, 0);
+    addChild(editMenu_.get(), 0);
+}
+
+// Above the buttons, so a risen tray covers what it overlaps.
+bool VeBanhScene::buildPanels() {
+    vegetablePanel_ = ChonRauLayer::create();
+    cheesePanel_ = ChonHatLayer::create();
+    meatPanel_ = ChonQueLayer::create();
+    seasoningPanel_ = ChonSushiLayer::create();
+    if (!vegetablePanel_ || !cheesePanel_ || !meatPanel_ || !seasoningPanel_) return false;
+    addChild(vegetablePanel_.get(), 0, std::string("vegetable-panel"));
+    addChild(cheesePanel_.get(), 0, std::string("cheese-panel"));
+    addChild(meatPanel_.get(), 0, std::string("meat-panel"));
+    addChild(seasoningPanel_.get(), 0, std::string("seasoning-panel"));
+
+    installListeners(*vegetablePanel_, kVegetablePieces);
+    installListeners(*cheesePanel_, kCheesePieces);
+    installListeners(*meatPanel_, kMeatPieces);
+    installListeners(*seasoningPanel_, kSeasoningPieces);
+    vegetablePanel_->setClearAllListener([this]() { removeAllToppings(); });
+    return true;
+}
+
+template <typename Panel>
+void VeBanhScene::installListeners(Panel& panel, const char* toppingPattern) {
+    panel.setVisible(false);
+    panel.setChooseListener([this, toppingPattern](int index) {
+        const std::string picture = numberedPicture(toppingPattern, index);
+        for (int copy = 0; copy < kCopiesPerPick; ++copy) candidateNames_.push_back(picture);
+    });
+    panel.setHideListener([this]() { onPanelHidden(); });
+    panel.setClearAllListener([]() {});
+}
+
+// --- The panels ---
+
+template <typename Fn>
+void VeBanhScene::withPanel(int id, Fn&& fn) {
+    switch (id) {
+        case kCheese: fn(*cheesePanel_); break;
+        case kMeat: fn(*meatPanel_); break;
+        case kVegetables: fn(*vegetablePanel_); break;
+        case kSeasonings: fn(*seasoningPanel_); break;
+        default: break;
+    }
+}
+
+bool VeBanhScene::isAnyPanelActive() {
+    bool active = false;
+    for (int id = kCheese; id <= kSeasonings; ++id) withPanel(id, [&active](auto& panel) { active |= panel.getActive(); });
+    return active;
+}
+
+// A press while another swap waits for its panel to rise: only the newest press gets a panel.
+void VeBanhScene::cancelPendingSwap() {
+    for (int id = kCheese; id <= kSeasonings; ++id) withPanel(id, [](auto& panel) { panel.stopActionByTag(kSwapTag); });
+}
+
+// Its own panel open: close it, silently. Otherwise open it, at once when no other panel was opened
+// last, else after sending that one down (it may be up, or already gone after a pick).
+template <typename Panel>
+void VeBanhScene::onCategoryPressed(Panel& panel, int id) {
+    if (panel.getActive()) {
+        panel.setActive(false);
+        panel.hide(0);
+        openPanel_ = kNoPanel;
+        return;
+    }
+    SoundManager::sharedSoundManager()->playSound(kClickSound);
+    placementBlocked_ = true;
+    candidateNames_.clear();
+    cancelPendingSwap();
+    if (openPanel_ == kNoPanel || openPanel_ == id) {
+        panel.show();
+    } else {
+        const int previous = openPanel_;
+        RefPtr<Action> swap = Sequence::create(
+            CallFunc::create([this, previous]() { withPanel(previous, [](auto& other) { other.hide(0); }); }),
+            DelayTime::create(kSwapSeconds), CallFunc::create([this, &panel]() {
+                // The panel sent down has told us it finished hiding by now; this one is rising.
+                placementBlocked_ = true;
+                panel.show();
+            }));
+        swap->setTag(kSwapTag);
+        panel.runAction(swap.get());
+    }
+    openPanel_ = id;
+}
+
+// The same for all four panels. A panel sent down during a swap finishes before the next one is
+// up, but placement waits for whichever panel is still up to finish too.
+void VeBanhScene::onPanelHidden() {
+    undoButton_->setVisible(true);
+    if (!isAnyPanelActive()) placementBlocked_ = false;
+    setEnableButton(true);
+}
+
+void VeBanhScene::setEnableButton(bool enabled) {
+    for (MenuItemSprite* button : {cheeseButton_.get(), meatButton_.get(), vegetableButton_.get(),
+                                   seasoningButton_.get(), clearButton_.get(), undoButton_.get(), doneButton_.get()})
+        button->setEnabled(enabled);
+}
+
+// --- The pieces ---
+
+bool VeBanhScene::isOnPizza(Vec2 location) const { return location.distance(pizzaCentre_) < kPlacementRadius; }
+
+bool VeBanhScene::onTouchBegan(Touch* touch) {
+    if (placementBlocked_) return false;
+    const Vec2 location = touch->getLocation();
+    if (!candidateNames_.empty() && isOnPizza(location)) placePiece(location);
+    return true;
+}
+
+void VeBanhScene::placePiece(Vec2 location) {
+    Pizza* pizza = Pizza::getInstance();
+    Node* container = pizza->getPizza();
+    if (!container) return;
+    const size_t count = candidateNames_.size();
+    const auto pick = static_cast<size_t>(std::floor(random::uniform01() * static_cast<float>(count - 1)));
+    RefPtr<Sprite> piece = Sprite::create(candidateNames_[std::min(pick, count - 1)]);
+    const float degrees = random::uniform01() * kPieceMaxDegrees;
+    if (!piece->hasPicture()) return;   // a missing topping picture places nothing
+    piece->setRotation(degrees);
+    piece->setLocalZOrder(kPieceZ);
+    piece->setPosition(container->convertToNodeSpace(location));
+    std::vector<RefPtr<Sprite>>& toppings = pizza->getToppings();
+    piece->setName("piece-" + std::to_string(toppings.size() + 1));
+    pizza->addNode(piece.get());
+    toppings.push_back(piece);
+    dragIndex_ = static_cast<int>(toppings.size()) - 1;
+}
+
+// Outside the circle nothing moves: the piece waits at its last place inside and jumps back
+// under the finger when it returns.
+void VeBanhScene::onTouchMoved(Touch* touch) {
+    if (placementBlocked_ || dragIndex_ < 0 || candidateNames_.empty()) return;
+    const Vec2 location = touch->getLocation();
+    if (!isOnPizza(location)) return;
+    Pizza* pizza = Pizza::getInstance();
+    std::vector<RefPtr<Sprite>>& toppings = pizza->getToppings();
+    Node* container = pizza->getPizza();
+    if (static_cast<size_t>(dragIndex_) >= toppings.size() || !container) return;
+    toppings[dragIndex_]->setPosition(container->convertToNodeSpace(location));
+}
+
+void VeBanhScene::onTouchFinished(Touch*) { dragIndex_ = -1; }
+
+void VeBanhScene::removeAllToppings() {
+    std::vector<RefPtr<Sprite>>& toppings = Pizza::getInstance()->getToppings();
+    for (auto piece = toppings.rbegin(); piece != toppings.rend(); ++piece) (*piece)->removeFromParent();
+    toppings.clear();
+    dragIndex_ = -1;   // a finger still down drags nothing now
+}
+
+void VeBanhScene::clearAll() {
+    removeAllToppings();
+    undoButton_->setVisible(false);
+}
+
+// --- The controls ---
+
+void VeBanhScene::onUndo() {
+    SoundManager::sharedSoundManager()->playSound(kClickSound);
+    std::vector<RefPtr<Sprite>>& toppings = Pizza::getInstance()->getToppings();
+    if (toppings.empty()) return;
+    toppings.back()->removeFromParent();
+    toppings.pop_back();
+    dragIndex_ = -1;   // the piece a finger may be dragging is the one just taken off
+}
+
+void VeBanhScene::onClear() {
+    SoundManager::sharedSoundManager()->playSound(kClickSound);
+    clearAll();
+}
+
+// The pieces stay in the pizza's container, which the pizza keeps alive beyond this scene.
+void VeBanhScene::onDone() { SceneFlow::go(kSceneName, "done-btn.png"); }
+
+void VeBanhScene::onBack() { SceneFlow::go(kSceneName, "back-btn.png"); }

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/platform/Director.h"
+#include "game/app/HomeScene.h"
+#include "game/app/SceneFlow.h"
+#include "support/GameTestHarness.h"
+
+namespace {
+
+class SceneFlowTest : public GameTestHarness {};
+
+TEST_F(SceneFlowTest, EveryBuiltRowMakesTheSceneItNames) {
+    for (const SceneChange& row : SceneFlow::table()) {
+        if (!row.createScene) continue;
+        SCOPED_TRACE(std::string(row.from) + " / " + row.control);
+        engine::RefPtr<engine::Scene> scene = row.createScene();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->getChildrenCount(), 1u) << "the scene holds its one layer";
+        EXPECT_EQ(scene->getChildren().front()->getDescription(), row.to);
+    }
+}
+
+TEST_F(SceneFlowTest, EachControlOfASceneHasOneRow) {
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const SceneChange& row : SceneFlow::table())
+        EXPECT_TRUE(seen.insert({row.from, row.control}).second) << row.from << " / " << row.control << " twice";
+}
+
+TEST_F(SceneFlowTest, AChangeThatCannotBeMadeDoesNothingButLog) {
+    showScene(HomeScene::createScene());
+    clearEvents();
+    EXPECT_FALSE(SceneFlow::go("HomeScene", "no-such-control"));
+    EXPECT_TRUE(logContains("no scene change for 'no-such-control'"));
+
+    const SceneChange* unbuilt = nullptr;
+    for (const SceneChange& row : SceneFlow::table())
+        if (!row.createScene) unbuilt = &row;
+    if (!unbuilt) GTEST_SKIP() << "every scene is built";
+    bool sideEffect = false;
+    EXPECT_FALSE(SceneFlow::go(unbuilt->from, unbuilt->control, [&] { sideEffect = true; }));
+    runFrames(1);
+    EXPECT_FALSE(sideEffect);
+    EXPECT_TRUE(soundsPlayed().empty());
+    EXPECT_EQ(sceneName(), "HomeScene");
+    EXPECT_FALSE(engine::Director::getInstance()->isInTransition());
+}
+
+TEST_F(SceneFlowTest, AChangePlaysItsSoundThenShowsTheNextSceneThroughItsTransition) {
+    showScene(HomeScene::createScene());
+    clearEvents();
+    bool sceneWorkRan = false;
+    ASSERT_TRUE(SceneFlow::go("HomeScene", "btnPP.png", [&] { sceneWorkRan = true; }));
+    EXPECT_TRUE(sceneWorkRan);
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"SoftClick3.mp3"}));
+    runFrames(1);
+    EXPECT_TRUE(engine::Director::getInstance()->isInTransition());
+    advance(SceneFlow::kTransitionSeconds);
+    EXPECT_TRUE(waitForScene("PrivacyScene", 1.0 / 30));
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/Image.h"
+#include "game/keepsakes/GalleryScene.h"
+#include "game/keepsakes/PictureStore.h"
+#include "support/GameTestHarness.h"
+
+namespace fs = std::filesystem;
+using engine::Vec2;
+
+namespace {
+
+const engine::Color4B kWhite{255, 255, 255, 255};
+
+// Picture n has a colour of its own, so the screen tells which page is shown.
+engine::Color4B colourOf(int number) {
+    return {static_cast<uint8_t>(40 + 20 * number), static_cast<uint8_t>(200 - 15 * number), 90, 255};
+}
+
+class GalleryTest : public GameTestHarness {
+protected:
+    // Pictures of the given numbers on disk and the counter at `counter`.
+    void savedPictures(const std::vector<int>& numbers, int counter, int side = 64) {
+        int wide = side, high = side;
+        if (side == 0) {   // a whole screen, as the eating station saves them
+            wide = static_cast<int>(w());
+            high = static_cast<int>(h());
+        }
+        for (int number : numbers) {
+            std::vector<uint8_t> rgba(static_cast<size_t>(wide) * high * 4);
+            engine::Color4B colour = colourOf(number);
+            for (size_t i = 0; i < rgba.size(); i += 4) {
+                rgba[i] = colour.r;
+                rgba[i + 1] = colour.g;
+                rgba[i + 2] = colour.b;
+                rgba[i + 3] = colour.a;
+            }
+            ASSERT_TRUE(engine::Image(wide, high, std::move(rgba)).savePngAtomically(dataDir() + PictureStore::fileName(number), true));
+        }
+        engine::SettingsStore::getInstance().setIntegerForKey(PictureStore::kCounterKey, counter);
+    }
+    GalleryScene* showGallery() {
+        showScene(GalleryScene::createScene());
+        return dynamic_cast<GalleryScene*>(sceneLayer());
+    }
+    float w() const { return visibleSize().width; }
+    float h() const { return visibleSize().height; }
+    Vec2 middle() const { return {w() / 2, h() / 2}; }
+    float stripX(GalleryScene* gallery) const { return gallery->getStrip()->getPositionX(); }
+    void settle() { advance(GalleryScene::kPageSlideSeconds + 0.05); }
+    void swipe(float dx) { drag(middle(), middle() + Vec2(dx, 0), 10); }
+};
+
+class GalleryShapes : public GalleryTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GalleryShapes, NoPictureShowsTheEmptyGalleryWithItsBackButton) {
+    startHost(768, GetParam());
+    GalleryScene* gallery = showGallery();
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_TRUE(gallery->isEmptyGallery());
+    for (const char* name : {"title", "placeholder", "back-button"}) {
+        ASSERT_NE(node(name), nullptr) << name;
+        EXPECT_TRUE(node(name)->isVisible()) << name;
+    }
+    EXPECT_EQ(node("strip"), nullptr);
+    EXPECT_TRUE(gallery->getTouchListeners().empty()) << "only the back button reacts";
+    EXPECT_EQ(pointOf("title"), Vec2(w() / 2, h() * 0.75f));
+    engine::Rect back = screenBoxOf("back-button");
+    EXPECT_FLOAT_EQ(back.getMinX(), 10);
+    EXPECT_FLOAT_EQ(back.getMaxY(), h() - 10);
+
+    tap("back-button");
+    EXPECT_TRUE(waitForScene("HomeScene"));
+    EXPECT_TRUE(soundsPlayed().empty() || soundsPlayed().front() != "SoftClick3.mp3") << "the gallery's back is silent";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothScreenShapes, GalleryShapes, ::testing::Values(1024, 1366));
+
+TEST_F(GalleryTest, WhatThePagesAreDependsOnTheFilesThatLoad) {
+    struct Case {
+        std::vector<int> files;
+        int counter;
+        std::vector<int> pages;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {{1, 2, 3}, 3, {1, 2, 3}, "three readable pictures"},
+        {{1, 2, 4}, 4, {1, 2, 4}, "picture 3 of 4 is missing: no gap"},
+        {{}, 5, {}, "a positive counter whose files are all gone is an empty gallery"},
+        {{1, 2, 3}, 0, {1, 2, 3}, "pictures from before a lost settings file still show"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (int number = 1; number <= 5; ++number) fs::remove(dataDir() + PictureStore::fileName(number));
+        savedPictures(c.files, c.counter);
+        GalleryScene* gallery = showGallery();
+        ASSERT_NE(gallery, nullptr);
+        EXPECT_EQ(gallery->getPageNumbers(), c.pages);
+        EXPECT_EQ(gallery->isEmptyGallery(), c.pages.empty());
+        if (c.pages.empty()) {
+            EXPECT_NE(node("placeholder"), nullptr);
+            continue;
+        }
+        EXPECT_FALSE(node("title")->isVisible());
+        EXPECT_EQ(node("placeholder"), nullptr);
+        for (size_t k = 0; k < c.pages.size(); ++k)
+            EXPECT_EQ(node("page-" + std::to_string(k + 1))->getPosition(), Vec2(w() / 2 + k * w(), h() / 2)) << k;
+        EXPECT_FLOAT_EQ(gallery->getStripMinX(), -static_cast<float>(c.pages.size() - 1) * w());
+        EXPECT_EQ(pixelAt(middle()), colourOf(c.pages.front())) << "opens on the first picture";
+        EXPECT_EQ(pixelAt({w() / 2, h() - 45 - 30}), kWhite) << "the header band covers the pictures' tops";
+    }
+}
+
+TEST_F(GalleryTest, UnreadableFilesAreSkippedWithoutAGap) {
+    savedPictures({1, 3, 5}, 5);
+    writeDataFile("IMGE_2.png", "not a picture at all");
+    // A header that looks right over a body that does not decode.
+    std::string whole;
+    {
+        std::ifstream in(dataDir() + "IMGE_1.png", std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    writeDataFile("IMGE_4.png", whole.substr(0, 40));
+    GalleryScene* gallery = showGallery();
+    EXPECT_EQ(gallery->getPageNumbers().front(), 1) << "a file that is no PNG never becomes a page";
+    std::vector<engine::Color4B> seen = {pixelAt(middle())};
+    for (int swipes = 0; swipes < 4; ++swipes) {
+        swipe(-200);
+        settle();
+        seen.push_back(pixelAt(middle()));
+    }
+    EXPECT_EQ(gallery->getPageNumbers(), (std::vector<int>{1, 3, 5})) << "one whose picture does not decode is dropped";
+    EXPECT_EQ(seen, (std::vector<engine::Color4B>{colourOf(1), colourOf(3), colourOf(5), colourOf(5), colourOf(5)}))
+        << "the player sees 1, 3, 5 and no blank page";
+    EXPECT_EQ(gallery->getPage(), 2);
+    EXPECT_FLOAT_EQ(stripX(gallery), -2 * w());
+}
+
+TEST_F(GalleryTest, SwipesTurnOnePageAndStopAtBothEnds) {
+    savedPictures({1, 2, 3}, 3);
+    GalleryScene* gallery = showGallery();
+    ASSERT_EQ(gallery->getPageCount(), 3u);
+
+    swipe(300);
+    EXPECT_EQ(gallery->getPage(), 0) << "a swipe to the right on the first page";
+    EXPECT_FLOAT_EQ(stripX(gallery), 0) << "the strip cannot go past the first page";
+
+    drag(middle(), middle() + Vec2(-5, 0), 5);
+    EXPECT_EQ(gallery->getPage(), 1) << "a 5-unit drag to the left turns a page";
+    settle();
+    EXPECT_FLOAT_EQ(stripX(gallery), -w()) << "a whole page in 0.5 s";
+    EXPECT_EQ(pixelAt(middle()), colourOf(2));
+
+    swipe(-200);
+    settle();
+    EXPECT_EQ(gallery->getPage(), 2);
+    swipe(-500);
+    EXPECT_EQ(gallery->getPage(), 2) << "past the last page stays on the last page";
+    EXPECT_FLOAT_EQ(stripX(gallery), -2 * w()) << "and the strip rests where the clamp kept it";
+    settle();
+    EXPECT_FLOAT_EQ(stripX(gallery), -2 * w());
+
+    swipe(-30);   // the page did not change, so the strip stays where the finger left it
+    swipe(40);
+    EXPECT_EQ(gallery->getPage(), 1);
+    settle();
+    EXPECT_FLOAT_EQ(stripX(gallery), -w());
+
+    tap(middle());
+    EXPECT_EQ(gallery->getPage(), 0) << "a plain tap selects the first page";
+    advance(0.25);
+    EXPECT_GT(stripX(gallery), -w());
+    EXPECT_LT(stripX(gallery), 0) << "sliding back";
+    settle();
+    EXPECT_FLOAT_EQ(stripX(gallery), 0);
+    EXPECT_EQ(pixelAt(middle()), colourOf(1));
+}
+
+TEST_F(GalleryTest, ANewTouchStopsTheSlideWhereItIs) {
+    savedPictures({1, 2, 3}, 3);
+    GalleryScene* gallery = showGallery();
+    swipe(-100);
+    advance(0.2);
+    float during = stripX(gallery);
+    ASSERT_LT(during, 0);
+    ASSERT_GT(during, -w());
+    touchDown(middle());
+    advance(0.5);
+    EXPECT_FLOAT_EQ(stripX(gallery), during);
+    EXPECT_TRUE(gallery->isSwiping());
+    touchUp(middle());
+}
+
+TEST_F(GalleryTest, ACancelledTouchGoesByItsLastStep) {
+    savedPictures({1, 2, 3}, 3);
+    GalleryScene* gallery = showGallery();
+    swipe(-100);
+    settle();
+    ASSERT_EQ(gallery->getPage(), 1);
+
+    touchDown({400, 300});
+    touchMove({200, 300});
+    touchCancel({210, 300});   // moved left overall, but the last step went right
+    EXPECT_EQ(gallery->getPage(), 0);
+    EXPECT_FALSE(gallery->isSwiping());
+    settle();
+    EXPECT_FLOAT_EQ(stripX(gallery), 0);
+}
+
+TEST_F(GalleryTest, TouchesUnderTheTopOfTheScreenAreTheHeadersAndDoneGoesHome) {
+    savedPictures({1, 2}, 2);
+    GalleryScene* gallery = showGallery();
+    touchDown({600, h() - 99});
+    touchMove({300, h() - 99});
+    EXPECT_FALSE(gallery->isSwiping()) << "the top 100 units are not claimed";
+    touchUp({300, h() - 99});
+    EXPECT_FLOAT_EQ(stripX(gallery), 0);
+
+    touchDown({600, h() - 101});
+    EXPECT_TRUE(gallery->isSwiping()) << "just below them a swipe starts";
+    touchCancel({600, h() - 101});
+
+    engine::Rect done = screenBoxOf("done-button");
+    EXPECT_FLOAT_EQ(done.getMinX(), 20);
+    EXPECT_FLOAT_EQ(done.getMidY(), h() - 45);
+    clearEvents();
+    tap("done-button");
+    EXPECT_FALSE(gallery->isSwiping());
+    EXPECT_TRUE(waitForScene("HomeScene"));
+    EXPECT_EQ(soundsPlayed().empty() ? "" : soundsPlayed().front(), "magic-chime-06.mp3") << "done itself is silent";
+}
+
+TEST_F(GalleryTest, OnlyThePagesNearTheOneShownAreDecoded) {
+    std::vector<int> twelve = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    savedPictures(twelve, 12, 0);
+    GalleryScene* gallery = showGallery();
+    ASSERT_EQ(gallery->getPageCount(), 12u);
+    EXPECT_LE(gallery->getDecodedPageCount(), 2u) << "the first page and its neighbour";
+    EXPECT_TRUE(gallery->isPageDecoded(0));
+
+    for (int page = 1; page < 12; ++page) {
+        swipe(-120);
+        for (int frame = 0; frame < 32; ++frame) {
+            runFrames(1);
+            ASSERT_LE(gallery->getDecodedPageCount(), 4u) << "page " << page;
+        }
+        ASSERT_EQ(gallery->getPage(), page);
+        EXPECT_TRUE(gallery->isPageDecoded(static_cast<size_t>(page)));
+        EXPECT_EQ(pixelAt(middle()), colourOf(page + 1)) << "page " << page;
+    }
+    EXPECT_FALSE(gallery->isPageDecoded(0)) << "far pages are released";
+
+    tap(middle());   // back to the first page across all the others
+    for (int frame = 0; frame < 32; ++frame) {
+        runFrames(1);
+        ASSERT_LE(gallery->getDecodedPageCount(), 4u);
+        engine::Color4B shown = pixelAt(middle());
+        bool aPictureShows = false;
+        for (int number = 1; number <= 12; ++number) aPictureShows |= shown == colourOf(number);
+        EXPECT_TRUE(aPictureShows) << "every page the strip slides past shows its picture, frame " << frame;
+    }
+    EXPECT_EQ(pixelAt(middle()), colourOf(1));
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/platform/Director.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/Image.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
+#include "game/keepsakes/PictureStore.h"
+#include "support/GameTestHarness.h"
+
+namespace fs = std::filesystem;
+using engine::RefPtr;
+using engine::Vec2;
+
+namespace {
+
+const engine::Color4B kRed{220, 30, 30, 255};
+
+class PictureStoreTest : public GameTestHarness {
+protected:
+    void SetUp() override {
+        GameTestHarness::SetUp();
+        writeSolidPicture("square.png", 40, 40, kRed);
+    }
+    // Saves a 100x80 picture holding one red square and waits until it is on disk (or failed).
+    int saveOne() {
+        RefPtr<engine::Node> holder = engine::Node::create();
+        holder->setPosition(30, 20);
+        RefPtr<engine::Sprite> square = engine::Sprite::create("square.png");
+        square->setPosition(20, 20);   // on screen its centre is at (50, 40)
+        holder->addChild(square);
+        int number = PictureStore::savePicture(engine::Size(100.7f, 80.2f), {square.get()});
+        finishSaves();
+        return number;
+    }
+    void finishSaves() {
+        runFrames(1);   // the pixels are copied after this frame's drawing
+        engine::Director::getInstance()->waitForBackgroundWork();
+        runFrames(1);
+    }
+    std::string bytesOf(const std::string& path) const {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    // The counter as the settings file on disk holds it, read by a fresh store.
+    int counterOnDisk() {
+        engine::SettingsStore& settings = engine::SettingsStore::getInstance();
+        int inMemory = settings.getIntegerForKey(PictureStore::kCounterKey, 0);
+        settings.reload();
+        int stored = settings.getIntegerForKey(PictureStore::kCounterKey, 0);
+        settings.setIntegerForKey(PictureStore::kCounterKey, inMemory);
+        return stored;
+    }
+    size_t indexOfEvent(const std::string& name, size_t from = 0) const {
+        for (size_t i = from; i < events().size(); ++i)
+            if (events()[i].event == name) return i;
+        return events().size();
+    }
+};
+
+TEST_F(PictureStoreTest, AFreshInstallSavesPictureOneAsAWholePngOfTheGivenSize) {
+    EXPECT_EQ(saveOne(), 1);
+    EXPECT_EQ(counterOnDisk(), 1);
+    engine::Image picture;
+    ASSERT_TRUE(picture.loadFile(dataDir() + "IMGE_1.png"));
+    ASSERT_EQ(picture.getWidth(), 100) << "truncated to whole pixels";
+    ASSERT_EQ(picture.getHeight(), 80);
+    auto pixel = [&](int x, int yFromBottom) {
+        const uint8_t* p = &picture.getData()[(static_cast<size_t>(79 - yFromBottom) * 100 + x) * 4];
+        return engine::Color4B{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(50, 40), kRed) << "the node is drawn where it stands on screen, parents included";
+    EXPECT_EQ(pixel(5, 5).a, 0) << "what no node covers stays transparent";
+    EXPECT_EQ(pixel(95, 75).a, 0);
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"SoftClick3.mp3"}));
+}
+
+TEST_F(PictureStoreTest, TheCounterIsOnDiskBeforeThePictureAndTheEncodingWaitsForTheFrame) {
+    RefPtr<engine::Sprite> square = engine::Sprite::create("square.png");
+    square->setPosition(50, 40);
+    ASSERT_EQ(PictureStore::savePicture(engine::Size(100, 80), {square.get()}), 1);
+    EXPECT_EQ(counterOnDisk(), 1) << "flushed inside the save, before any file is written";
+    EXPECT_FALSE(fs::exists(dataDir() + "IMGE_1.png")) << "nothing is encoded inside the button's handler";
+    finishSaves();
+    EXPECT_TRUE(fs::exists(dataDir() + "IMGE_1.png"));
+
+    size_t setting = indexOfEvent("setting");
+    size_t flush = indexOfEvent("flush", setting);
+    size_t picture = indexOfEvent("picture", flush);
+    ASSERT_LT(picture, events().size()) << "counter written, flushed, then the picture";
+    EXPECT_EQ(events()[setting].find("key")->asString(), "image22");
+    EXPECT_EQ(events()[picture].find("path")->asString(), dataDir() + "IMGE_1.png");
+}
+
+TEST_F(PictureStoreTest, TwoSavesInARowGiveConsecutiveNumbers) {
+    EXPECT_EQ(saveOne(), 1);
+    EXPECT_EQ(saveOne(), 2);
+    EXPECT_EQ(counterOnDisk(), 2);
+    EXPECT_EQ(PictureStore::numbersOnDisk(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(bytesOf(dataDir() + "IMGE_1.png"), bytesOf(dataDir() + "IMGE_2.png")) << "same screen, two files";
+}
+
+TEST_F(PictureStoreTest, ANewNumberIsPastEveryPictureEvenWhenTheSettingsWereLost) {
+    struct Case { const char* settingsAfterThreeSaves; const char* why; };
+    const Case cases[] = {
+        {nullptr, "the settings file was deleted"},
+        {"{ this is not json", "the settings file was corrupted"},
+        {"{\"image22\": 1}", "the settings file is older than the pictures"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const char* name : {"IMGE_1.png", "IMGE_2.png", "IMGE_3.png", "IMGE_4.png", "settings.json"})
+            fs::remove(dataDir() + name);
+        engine::SettingsStore::getInstance().reload();
+        engine::SettingsStore::getInstance().setIntegerForKey(PictureStore::kCounterKey, 0);
+        ASSERT_EQ(saveOne(), 1);
+        ASSERT_EQ(saveOne(), 2);
+        ASSERT_EQ(saveOne(), 3);
+        std::string third = bytesOf(dataDir() + "IMGE_3.png");
+
+        fs::remove(dataDir() + "settings.json");
+        if (c.settingsAfterThreeSaves) writeDataFile("settings.json", c.settingsAfterThreeSaves);
+        restartHost();
+        writeSolidPicture("square.png", 40, 40, kRed);
+        EXPECT_EQ(saveOne(), 4);
+        EXPECT_EQ(counterOnDisk(), 4);
+        EXPECT_EQ(bytesOf(dataDir() + "IMGE_3.png"), third) << "picture 3 was not overwritten";
+        EXPECT_EQ(PictureStore::numbersOnDisk(), (std::vector<int>{1, 2, 3, 4}));
+    }
+}
+
+TEST_F(PictureStoreTest, ASaveKilledBetweenCounterAndRenameLosesOnlyItsOwnNumber) {
+    ASSERT_EQ(saveOne(), 1);
+    ASSERT_EQ(saveOne(), 2);
+    // What a process killed while encoding picture 3 leaves: the counter flushed, half a temporary
+    // file beside where the picture would have gone, and no picture 3.
+    engine::SettingsStore::getInstance().setIntegerForKey(PictureStore::kCounterKey, 3);
+    ASSERT_TRUE(engine::SettingsStore::getInstance().flush());
+    std::string halfWritten = bytesOf(dataDir() + "IMGE_1.png").substr(0, 50);
+    writeDataFile("IMGE_3.png.tmp.4242.0", halfWritten);
+    restartHost();
+    writeSolidPicture("square.png", 40, 40, kRed);
+
+    EXPECT_EQ(PictureStore::numbersOnDisk(), (std::vector<int>{1, 2})) << "a temporary file is no picture";
+    EXPECT_EQ(saveOne(), 4) << "number 3 is never handed out again";
+    EXPECT_FALSE(fs::exists(dataDir() + "IMGE_3.png"));
+    engine::Image fourth;
+    EXPECT_TRUE(fourth.loadFile(dataDir() + "IMGE_4.png"));
+}
+
+TEST_F(PictureStoreTest, AFailedWriteLogsOneLineAndLeavesTheEarlierPicturesAlone) {
+    ASSERT_EQ(saveOne(), 1);
+    ASSERT_EQ(saveOne(), 2);
+    std::string first = bytesOf(dataDir() + "IMGE_1.png"), second = bytesOf(dataDir() + "IMGE_2.png");
+    fs::create_directory(dataDir() + "IMGE_3.png");   // something that is no picture stands in the way
+    size_t linesBefore = logLines().size();
+    clearEvents();
+
+    EXPECT_EQ(saveOne(), 3);
+    std::vector<std::string> newLines(logLines().begin() + static_cast<long>(linesBefore), logLines().end());
+    size_t naming = 0;
+    for (const std::string& line : newLines)
+        if (line.find("IMGE_3.png") != std::string::npos) ++naming;
+    EXPECT_EQ(naming, 1u) << "one clear line names the picture that was not saved";
+    EXPECT_TRUE(eventsNamed("picture").empty()) << "no picture is reported saved";
+    EXPECT_EQ(bytesOf(dataDir() + "IMGE_1.png"), first);
+    EXPECT_EQ(bytesOf(dataDir() + "IMGE_2.png"), second);
+    std::vector<std::string> leftovers;
+    for (const auto& entry : fs::directory_iterator(dataDir()))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos) leftovers.push_back(entry.path());
+    EXPECT_TRUE(leftovers.empty()) << "the temporary file is cleaned up";
+
+    EXPECT_EQ(saveOne(), 4) << "the game goes on";
+    EXPECT_TRUE(fs::is_regular_file(dataDir() + "IMGE_4.png"));
+}
+
+TEST(PictureStoreNames, OnlyExactPictureNamesCount) {
+    struct Case { const char* name; int number; };
+    const Case cases[] = {
+        {"IMGE_1.png", 1},         {"IMGE_42.png", 42},     {"IMGE_2147483647.png", 2147483647},
+        {"IMGE_0.png", 0},         {"IMGE_07.png", 0},      {"IMGE_.png", 0},
+        {"IMGE_3.png.tmp.1.0", 0}, {"IMGE_-3.png", 0},      {"IMGE_3x.png", 0},
+        {"imge_3.png", 0},         {"IMGE_2147483648.png", 0}, {"settings.json", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PictureStore::numberOfFileName(c.name), c.number) << c.name;
+    EXPECT_EQ(PictureStore::fileName(7), "IMGE_7.png");
+}
+
+}  // namespace

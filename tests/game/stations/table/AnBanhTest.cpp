@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/platform/Director.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/platform/TransitionScene.h"
+#include "engine/render/Image.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/RenderTexture.h"
+#include "game/keepsakes/PictureStore.h"
+#include "game/stations/table/AnBanh.h"
+#include "game/state/Pizza.h"
+#include "stations/table/CutLinesCheck.h"
+#include "stations/table/TablePizza.h"
+
+using engine::Vec2;
+using namespace table_pizza;
+
+namespace {
+
+const engine::Color4B kTable{150, 100, 60, 255};
+const engine::Color4B kPlate{250, 250, 245, 255};
+constexpr float kBiteRadius = 20;   // the test's bite: an opaque disc in a larger clear square
+
+class AnBanhTest : public TablePizzaTest {
+protected:
+    void SetUp() override {
+        TablePizzaTest::SetUp();
+        writePictures();
+    }
+    void writePictures() {
+        writeSolidPicture("bg-xxx.png", 1040, 1366, kTable);
+        writeSolidPicture("dia33.png", 700, 700, kPlate);
+        std::vector<uint8_t> bite(80 * 80 * 4, 0);
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x)
+                if (std::hypot(x + 0.5f - 40, y + 0.5f - 40) <= kBiteRadius) bite[(y * 80 + x) * 4 + 3] = 255;
+        ASSERT_TRUE(engine::Image(80, 80, std::move(bite)).savePngAtomically(assetDir() + AnBanh::kBitePicture, true));
+    }
+    AnBanh* showEating(int cutPattern) {
+        layPizza();
+        Pizza::getInstance()->getBakedOverlay()->setVisible(true);
+        Pizza::getInstance()->setCutPattern(cutPattern);
+        showScene(AnBanh::createScene());
+        eating_ = dynamic_cast<AnBanh*>(sceneLayer());
+        return eating_;
+    }
+    engine::Image picture() const { return eating_->getPizzaPicture()->readPixels(); }
+    Vec2 centre() const { return eating_->getCutCentre(); }
+    // A spot on the crust away from the cuts of patterns 1 and 2 and from the two marks.
+    Vec2 onCrust() const { return centre() + Vec2(-120, 120); }
+    // What the saved picture shows where neither pizza nor bite is: the plate's square or the table.
+    engine::Color4B underneath(Vec2 at) const {
+        engine::Rect plate = screenBoxOf("plate");
+        return plate.containsPoint(at) ? kPlate : kTable;
+    }
+    int bitesHeard() const {
+        int count = 0;
+        for (const std::string& file : soundsPlayed()) count += file == AnBanh::kBiteSound;
+        return count;
+    }
+    void finishSaves() {
+        runFrames(1);
+        engine::Director::getInstance()->waitForBackgroundWork();
+        runFrames(1);
+    }
+    AnBanh* eating_ = nullptr;
+};
+
+class EatingShapes : public AnBanhTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EatingShapes, TheButtonsArriveFromTheRightAndTheStarFitsTheScreen) {
+    startHost(768, GetParam());
+    writePictures();
+    clearEvents();
+    ASSERT_NE(showEating(2), nullptr);
+    const float w = visibleSize().width, h = visibleSize().height;
+    const bool shortScreen = h / w < 1.5f;
+    EXPECT_EQ(soundsPlayed().front(), AnBanh::kArrivalSound);
+    EXPECT_FLOAT_EQ(node("background")->getScale(), h / 1366) << "not raised to 1 here";
+    EXPECT_EQ(node("plate")->getPosition(), Vec2(w / 2, h / 2 - 100));
+    EXPECT_EQ(node("pizza-picture")->getPosition(), Vec2(w / 2, h / 2));
+    EXPECT_EQ(node("hint")->getPosition(), Vec2(w / 2, h - 300));
+    EXPECT_TRUE(node("hint")->isVisible());
+    engine::Node* container = Pizza::getInstance()->getPizza();
+    EXPECT_EQ(container->getParent(), sceneLayer()) << "the pizza's tree stays with the scene, hidden";
+    EXPECT_FALSE(container->isVisible());
+
+    struct Place { const char* button; Vec2 at; };
+    engine::Rect star = screenBoxOf("rate-button");
+    const float starScale = shortScreen ? 1.5f : 1.05f;
+    EXPECT_FLOAT_EQ(node("rate-button")->getScale(), starScale);
+    const Place places[] = {
+        {"eat-again-button", {w - 60 - 10, h - 60 - 50}},
+        {"save-button", {60 + 10, 60 + 10}},
+        {"home-button", {w - 60 - 10, 60 + 10}},
+        {"rate-button", {star.size.width / 2 + (shortScreen ? 0 : 20), h - 60 - 50}},
+    };
+    for (const Place& place : places) EXPECT_GE(pointOf(place.button).x, w) << place.button << " waits off screen";
+    advance(0.6);
+    for (const Place& place : places) {
+        EXPECT_NEAR(pointOf(place.button).x, place.at.x, 0.01) << place.button;
+        EXPECT_NEAR(pointOf(place.button).y, place.at.y, 0.01) << place.button;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothScreenShapes, EatingShapes, ::testing::Values(1024, 1366));
+
+TEST_F(AnBanhTest, ThePizzaArrivesCutAsChosenAroundItsOwnCentre) {
+    for (int pattern = 0; pattern < 5; ++pattern) {
+        SCOPED_TRACE("pattern " + std::to_string(pattern));
+        showEating(pattern);
+        EXPECT_EQ(cut_check::checkCuts(picture(), centre(), pattern), "");
+        EXPECT_EQ(pixelOf(picture(), centre() + kBakedOffset), kBaked);
+        EXPECT_EQ(pixelOf(picture(), centre() + kToppingOffset), kTopping);
+    }
+}
+
+TEST_F(AnBanhTest, ABiteErasesOnlyWhereTheBitePictureIsOpaque) {
+    showEating(2);
+    advance(0.6);
+    const engine::Image before = picture();
+    clearEvents();
+    tap(onCrust());
+    EXPECT_EQ(bitesHeard(), 1);
+    EXPECT_FALSE(node("hint")->isVisible());
+    EXPECT_EQ(eating_->getBiteParticles()->getPosition(), onCrust());
+    EXPECT_TRUE(eating_->getBiteParticles()->isActive()) << "a burst where the finger is";
+
+    engine::Image after = picture();
+    int erasedOutside = 0, keptInside = 0;
+    for (int dy = -40; dy <= 40; ++dy)
+        for (int dx = -40; dx <= 40; ++dx) {
+            Vec2 at = onCrust() + Vec2(dx + 0.5f, dy + 0.5f);
+            float distance = std::hypot(dx + 0.5f, dy + 0.5f);
+            engine::Color4B was = pixelOf(before, at), is = pixelOf(after, at);
+            if (distance < kBiteRadius - 1.5f && is.a != 0) ++keptInside;
+            if (distance > kBiteRadius + 1.5f && !(is == was)) ++erasedOutside;
+        }
+    EXPECT_EQ(keptInside, 0) << "the opaque disc is bitten out";
+    EXPECT_EQ(erasedOutside, 0) << "the clear part of the bite picture takes nothing";
+    advance(1.5);   // the petals fly off and fade
+    EXPECT_EQ(pixelAt(onCrust()), kPlate) << "the plate shows through";
+
+    // Each new touch bites once; moving the finger takes no more.
+    touchDown(onCrust() + Vec2(0, -60));
+    touchMove(onCrust() + Vec2(60, -60));
+    touchUp(onCrust() + Vec2(60, -60));
+    EXPECT_EQ(bitesHeard(), 2);
+    EXPECT_EQ(pixelOf(picture(), onCrust() + Vec2(60, -60)).a, 255);
+}
+
+TEST_F(AnBanhTest, TouchesOnTheButtonsNeverBite) {
+    showEating(1);
+    advance(0.6);
+    const engine::Image before = picture();
+    clearEvents();
+    tap("eat-again-button");
+    tap("save-button");
+    finishSaves();
+    EXPECT_EQ(bitesHeard(), 0);
+    EXPECT_EQ(picture().getData(), before.getData());
+    EXPECT_TRUE(node("hint")->isVisible());
+}
+
+TEST_F(AnBanhTest, EatAgainBringsBackTheWholePizzaCutAsBefore) {
+    for (int pattern : {3, 0}) {
+        SCOPED_TRACE("pattern " + std::to_string(pattern));
+        showEating(pattern);
+        advance(0.6);
+        const engine::Image whole = picture();
+        for (Vec2 bite : {Vec2(-120, 120), Vec2(0, 0), Vec2(150, -150)}) tap(centre() + bite);
+        ASSERT_NE(picture().getData(), whole.getData());
+        clearEvents();
+        tap("eat-again-button");
+        EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"SoftClick3.mp3"});
+        EXPECT_EQ(picture().getData(), whole.getData());
+        EXPECT_FALSE(node("hint")->isVisible()) << "the hint does not come back";
+        EXPECT_FALSE(Pizza::getInstance()->getPizza()->isVisible());
+    }
+}
+
+TEST_F(AnBanhTest, TheSavedPictureHoldsThePlateWithTheBittenCutPizzaAndNoButtons) {
+    showEating(2);
+    advance(0.6);
+    tap(onCrust());
+    clearEvents();
+    tap("save-button");
+    tap("save-button");
+    finishSaves();
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"SoftClick3.mp3", "SoftClick3.mp3"}));
+    EXPECT_EQ(eventsNamed("picture").size(), 2u);
+    EXPECT_EQ(engine::SettingsStore::getInstance().getIntegerForKey(PictureStore::kCounterKey), 2);
+
+    const float w = visibleSize().width, h = visibleSize().height;
+    for (int number : {1, 2}) {
+        SCOPED_TRACE(number);
+        engine::Image saved;
+        ASSERT_TRUE(saved.loadFile(dataDir() + PictureStore::fileName(number)));
+        ASSERT_EQ(saved.getWidth(), static_cast<int>(w));
+        ASSERT_EQ(saved.getHeight(), static_cast<int>(h));
+        EXPECT_EQ(pixelOf(saved, onCrust()), kPlate) << "the bite";
+        EXPECT_EQ(pixelOf(saved, centre() + Vec2(0, 100)), kPlate) << "the vertical cut";
+        EXPECT_EQ(pixelOf(saved, centre() + Vec2(60, 100)), kCrust) << "the pizza between them";
+        EXPECT_EQ(pixelOf(saved, centre() + kBakedOffset), kBaked);
+        for (const char* button : {"save-button", "home-button", "eat-again-button", "rate-button"})
+            EXPECT_EQ(pixelOf(saved, pointOf(button)), underneath(pointOf(button))) << "no " << button;
+        EXPECT_EQ(pixelOf(saved, node("hint")->getPosition()), underneath(node("hint")->getPosition())) << "no hint";
+        EXPECT_EQ(pixelOf(saved, {2, 2}), kTable) << "the table fills the picture";
+    }
+}
+
+TEST_F(AnBanhTest, HomeAndTheStarDoWhatTheySay) {
+    engine::SettingsStore::getInstance().setBoolForKey("isShow", true);   // agreed to rate before
+    showEating(1);
+    advance(0.6);
+    clearEvents();
+    tap("rate-button");
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"SoftClick3.mp3"});
+    ASSERT_EQ(eventsNamed("host").size(), 1u) << "the star asks even after the player agreed";
+    EXPECT_EQ(eventsNamed("host")[0].find("call")->asString(), "showRateme");
+
+    clearEvents();
+    tap("home-button");
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"SoftClick3.mp3"});
+    runFrames(1);
+    EXPECT_NE(dynamic_cast<engine::TransitionSlideInL*>(engine::Director::getInstance()->getRunningScene()), nullptr);
+    EXPECT_TRUE(waitForScene("HomeScene"));
+}
+
+TEST_F(AnBanhTest, EatingEverythingLeavesAnEmptyPlateAndNothingMore) {
+    showEating(4);
+    advance(0.6);
+    const float half = kCrustSide / 2;
+    for (float y = -half; y <= half; y += 25)
+        for (float x = -half; x <= half; x += 25) tap(centre() + Vec2(x, y));
+    advance(1);
+    EXPECT_EQ(sceneName(), "AnBanh");
+    engine::Image eaten = picture();
+    int left = 0;
+    for (float y = -half + 1; y < half; y += 3)
+        for (float x = -half + 1; x < half; x += 3) left += pixelOf(eaten, centre() + Vec2(x, y)).a != 0;
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(pixelAt(centre()), kPlate);
+}
+
+}  // namespace

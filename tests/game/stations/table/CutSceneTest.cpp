@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "engine/platform/Director.h"
+#include "engine/platform/TransitionScene.h"
+#include "engine/scene/RenderTexture.h"
+#include "game/stations/table/CutScene.h"
+#include "game/state/Pizza.h"
+#include "stations/table/CutLinesCheck.h"
+#include "stations/table/TablePizza.h"
+
+using engine::Vec2;
+using namespace table_pizza;
+
+namespace {
+
+class CutSceneTest : public TablePizzaTest {
+protected:
+    CutScene* showCutting() {
+        layPizza();
+        Pizza::getInstance()->getBakedOverlay()->setVisible(true);   // as the oven hands it over
+        Pizza::getInstance()->setCutPattern(3);                       // left from an earlier visit
+        showScene(CutScene::createScene());
+        return dynamic_cast<CutScene*>(sceneLayer());
+    }
+    engine::Image picture() const { return cut_->getPizzaPicture()->readPixels(); }
+    void press(int pattern) { tap("cut-button-" + std::to_string(pattern)); }
+    CutScene* cut_ = nullptr;
+};
+
+class CutShapes : public CutSceneTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CutShapes, TheLayoutFollowsTheScreensShape) {
+    startHost(768, GetParam());
+    cut_ = showCutting();
+    ASSERT_NE(cut_, nullptr);
+    const float w = visibleSize().width, h = visibleSize().height;
+    Vec2 plate(w / 2, h / 2 - 130);
+    EXPECT_EQ(node("plate")->getPosition(), plate);
+    EXPECT_EQ(cut_->getCutCentre(), plate);
+    EXPECT_EQ(cut_->getCutCentre(), pizzaCentre()) << "the cuts are centred on the pizza";
+    EXPECT_EQ(node("pizza-picture")->getPosition(), Vec2(w / 2, h / 2));
+    EXPECT_EQ(cut_->getPizzaPicture()->getPixelsWide(), static_cast<int>(w));
+    EXPECT_EQ(cut_->getPizzaPicture()->getPixelsHigh(), static_cast<int>(h));
+    EXPECT_EQ(node("cutter")->getPosition(), Vec2(w / 2, plate.y + 320));
+
+    const float columns[] = {0.1f, 0.3f, 0.5f, 0.7f, 0.9f};
+    float rowY = h - node("cut-button-0")->getContentSize().height / 2 - 30;
+    for (int pattern = 0; pattern < 5; ++pattern)
+        EXPECT_EQ(node("cut-button-" + std::to_string(pattern))->getPosition(), Vec2(columns[pattern] * w, rowY)) << pattern;
+    engine::Node* back = node("back-button");
+    engine::Size backSize = back->getContentSize();
+    EXPECT_EQ(back->getPosition(), Vec2(backSize.width / 2 + 10, backSize.height / 2 + 80));
+    engine::Node* forward = node("forward-button");
+    EXPECT_EQ(forward->getPosition(), Vec2(w - backSize.width / 2 - 10, back->getPositionY()));
+    EXPECT_FLOAT_EQ(forward->getScaleX(), -1) << "the back picture, mirrored";
+    EXPECT_FALSE(forward->isVisible()) << "nothing chosen yet";
+    EXPECT_FLOAT_EQ(screenBoxOf("instruction").getMinY(), 0);
+
+    EXPECT_EQ(Pizza::getInstance()->getCutPattern(), 0) << "a new cutting scene starts uncut";
+    EXPECT_EQ(cut_check::checkCuts(picture(), plate, 0), "");
+    EXPECT_EQ(pixelAt(plate + kBakedOffset), kBaked) << "the pizza arrives baked";
+    EXPECT_EQ(pixelAt(plate + kToppingOffset), kTopping);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothScreenShapes, CutShapes, ::testing::Values(1024, 1366));
+
+TEST_F(CutSceneTest, EachPatternErasesExactlyItsLinesIntoTheWholePizza) {
+    cut_ = showCutting();
+    const engine::Image uncut = picture();
+    for (int pattern : {1, 2, 3, 4, 0, 2}) {
+        SCOPED_TRACE("pattern " + std::to_string(pattern));
+        clearEvents();
+        press(pattern);
+        EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"SoftClick3.mp3"});
+        EXPECT_EQ(Pizza::getInstance()->getCutPattern(), pattern);
+        engine::Image cut = picture();
+        EXPECT_EQ(cut_check::checkCuts(cut, cut_->getCutCentre(), pattern), "");
+        if (pattern == 0) {
+            EXPECT_EQ(cut.getData(), uncut.getData()) << "no cut restores the whole pizza";
+        }
+        runFrames(1);
+        EXPECT_EQ(pixelAt(cut_->getCutCentre() + Vec2(60, 100)), kCrust) << "between the cuts the pizza stays";
+    }
+}
+
+TEST_F(CutSceneTest, APatternReplacesTheOneBeforeIt) {
+    cut_ = showCutting();
+    press(3);
+    press(1);
+    EXPECT_EQ(Pizza::getInstance()->getCutPattern(), 1);
+    engine::Image cut = picture();
+    EXPECT_EQ(cut_check::checkCuts(cut, cut_->getCutCentre(), 1), "") << "only the single vertical cut shows";
+    Vec2 onDiagonal = cut_->getCutCentre() + Vec2(100, 100);
+    EXPECT_EQ(pixelOf(cut, onDiagonal).a, 255) << "the diagonals of pattern 3 are gone";
+}
+
+TEST_F(CutSceneTest, TheFirstChoiceShowsTheWayOnAndPutsAwayTheCutterForGood) {
+    cut_ = showCutting();
+    EXPECT_TRUE(node("cutter")->isVisible());
+    EXPECT_TRUE(node("instruction")->isVisible());
+    press(0);
+    EXPECT_TRUE(node("forward-button")->isVisible()) << "even the no-cut choice allows going on";
+    EXPECT_FALSE(node("cutter")->isVisible());
+    EXPECT_FALSE(node("instruction")->isVisible());
+    press(4);
+    press(2);
+    EXPECT_TRUE(node("forward-button")->isVisible());
+    EXPECT_FALSE(node("cutter")->isVisible());
+
+    clearEvents();
+    tap("forward-button");
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"Screen_Slide.mp3", "CompletedDishMusic_CF.mp3"}))
+        << "the slide, then the eating station greets while it is built";
+    runFrames(1);
+    EXPECT_NE(dynamic_cast<engine::TransitionSlideInL*>(engine::Director::getInstance()->getRunningScene()), nullptr)
+        << "on to eating, sliding in from the left";
+    EXPECT_TRUE(waitForScene("AnBanh"));
+    EXPECT_EQ(Pizza::getInstance()->getCutPattern(), 2);
+}
+
+TEST_F(CutSceneTest, BackToTheOvenAndForwardAgainStartsUncut) {
+    cut_ = showCutting();
+    tap("forward-button");
+    runFrames(2);
+    EXPECT_EQ(sceneName(), "CutScene") << "without a choice the player can only go back";
+    press(3);
+    clearEvents();
+    tap("back-button");
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"Screen_Slide.mp3"});
+    runFrames(1);
+    EXPECT_NE(dynamic_cast<engine::TransitionSlideInL*>(engine::Director::getInstance()->getRunningScene()), nullptr);
+    ASSERT_TRUE(waitForScene("NuongBanhScene"));
+
+    Pizza::getInstance()->getBakedOverlay()->setVisible(true);
+    showScene(CutScene::createScene());
+    cut_ = dynamic_cast<CutScene*>(sceneLayer());
+    EXPECT_EQ(Pizza::getInstance()->getCutPattern(), 0);
+    EXPECT_EQ(cut_check::checkCuts(picture(), cut_->getCutCentre(), 0), "");
+    EXPECT_FALSE(node("forward-button")->isVisible());
+    EXPECT_TRUE(node("cutter")->isVisible());
+    EXPECT_TRUE(node("instruction")->isVisible());
+}
+
+}  // namespace
