@@ -26,4 +26,8 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     return found->second.get();
 }
 
+void SpriteFrameCache::removeUnusedSpriteFrames() {
+    std::erase_if(frames_, [](const auto& entry) { return entry.second->referenceCount() == 1; });
+}
+
 }  // namespace engine

@@ -15,6 +15,8 @@ public:
     // Null (and one log line) for an unknown name.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     void removeAll() { frames_.clear(); }
+    // Drops the frames nothing but the cache holds (a sprite or an animation keeps its own).
+    void removeUnusedSpriteFrames();
 
 private:
     std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;

@@ -17,6 +17,7 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "game/app/SceneFlow.h"
 #include "game/app/ScreenShape.h"
 #include "game/app/SoundManager.h"
@@ -76,6 +77,7 @@ VeBanhScene::~VeBanhScene() = default;
 // --- Building ---
 
 bool VeBanhScene::init() {
+    SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
     if (!Layer::init()) return false;
     buildLayout();
     buildButtons();

@@ -1,1 +1,1 @@
-target_sources(engine_tests PRIVATE engine/scene/NodeTest.cpp)
+target_sources(engine_tests PRIVATE engine/scene/NodeTest.cpp engine/scene/SpriteFrameCacheTest.cpp)
