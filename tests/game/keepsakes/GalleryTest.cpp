@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -69,6 +70,8 @@ TEST_P(GalleryShapes, NoPictureShowsTheEmptyGalleryWithItsBackButton) {
     EXPECT_EQ(node("strip"), nullptr);
     EXPECT_TRUE(gallery->getTouchListeners().empty()) << "only the back button reacts";
     EXPECT_EQ(pointOf("title"), Vec2(w() / 2, h() * 0.75f));
+    EXPECT_EQ(node("placeholder")->getPosition(), middle());
+    EXPECT_FLOAT_EQ(node("placeholder")->getScale(), std::max(1.0f, h() / 1152));
     engine::Rect back = screenBoxOf("back-button");
     EXPECT_FLOAT_EQ(back.getMinX(), 10);
     EXPECT_FLOAT_EQ(back.getMaxY(), h() - 10);
