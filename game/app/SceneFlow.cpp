@@ -37,8 +37,7 @@ void revealBakedOverlay() { showBakedOverlay(true); }
 
 using T = SceneTransition;
 
-// One row per change the player can cause. A station that is built puts its factory in its rows
-// (&TronBanhScene::createScene) and includes its header above; until then the row says nullptr.
+// One row per change the player can cause.
 const std::vector<SceneChange> kTable = {
     // from              control           to                transition           sound       done first            factory
     {"launch",           "",               "HomeScene",      T::None,             nullptr,    nullptr,              &HomeScene::createScene},
@@ -104,10 +103,6 @@ bool go(const std::string& from, const std::string& control, const std::function
     const SceneChange* row = find(from, control);
     if (!row) {
         engine::log::warn("SceneFlow: no scene change for '", control, "' of ", from);
-        return false;
-    }
-    if (!row->createScene) {
-        engine::log::info("SceneFlow: ", row->to, " is not built yet; ", from, " stays");
         return false;
     }
     if (row->sound) SoundManager::sharedSoundManager()->playSound(row->sound);

@@ -1,6 +1,5 @@
 // SceneFlow: the complete table of scene changes (from, control, to, transition, sound, done
-// first) in one place, and the one function scenes call to move on. A row whose scene is not
-// built yet has no factory: using it does nothing but log one line.
+// first) in one place, and the one function scenes call to move on.
 #pragma once
 
 #include <functional>
@@ -19,7 +18,7 @@ struct SceneChange {
     SceneTransition transition;
     const char* sound;     // played just before the change; nullptr for none
     void (*doneFirst)();   // side effect before the next scene is built; nullptr for none
-    engine::RefPtr<engine::Scene> (*createScene)();   // nullptr while that scene is not built
+    engine::RefPtr<engine::Scene> (*createScene)();
 };
 
 namespace SceneFlow {
@@ -32,7 +31,7 @@ const SceneChange* find(const std::string& from, const std::string& control);
 
 // Plays the row's sound, does its done-first work (then sceneWork, for what needs the scene's own
 // data), builds the next scene and asks the Director to show it through the row's transition.
-// false (one log line, nothing done) when there is no such row or its scene is not built yet.
+// false (one log line, nothing done) when there is no such row.
 bool go(const std::string& from, const std::string& control, const std::function<void()>& sceneWork = {});
 
 // Wraps scene in the transition of kind `transition`, 0.3 s.

@@ -184,12 +184,6 @@ TEST_F(HomeSceneTest, ButtonsLeadToTheirScenesOrStayWhileTheSceneIsNotBuilt) {
         clearEvents();
         tap(c.button);
         runFrames(1);
-        if (!row->createScene) {
-            EXPECT_EQ(sceneName(), "HomeScene");
-            EXPECT_TRUE(soundsPlayed().empty()) << "a scene not built yet: nothing but a log line";
-            EXPECT_TRUE(logContains(std::string(row->to) + " is not built yet"));
-            continue;
-        }
         EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{c.sound}));
         EXPECT_TRUE(engine::Director::getInstance()->isInTransition()) << "a 0.3 s transition";
         EXPECT_TRUE(waitForScene(row->to, 0.5));

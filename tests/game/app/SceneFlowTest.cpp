@@ -33,13 +33,8 @@ TEST_F(SceneFlowTest, AChangeThatCannotBeMadeDoesNothingButLog) {
     clearEvents();
     EXPECT_FALSE(SceneFlow::go("HomeScene", "no-such-control"));
     EXPECT_TRUE(logContains("no scene change for 'no-such-control'"));
-
-    const SceneChange* unbuilt = nullptr;
-    for (const SceneChange& row : SceneFlow::table())
-        if (!row.createScene) unbuilt = &row;
-    if (!unbuilt) GTEST_SKIP() << "every scene is built";
     bool sideEffect = false;
-    EXPECT_FALSE(SceneFlow::go(unbuilt->from, unbuilt->control, [&] { sideEffect = true; }));
+    EXPECT_FALSE(SceneFlow::go("HomeScene", "no-such-control", [&] { sideEffect = true; }));
     runFrames(1);
     EXPECT_FALSE(sideEffect);
     EXPECT_TRUE(soundsPlayed().empty());

@@ -87,16 +87,11 @@ protected:
         station()->handOverPizza();
         return Pizza::getInstance()->getBasePicture()->readPixels();
     }
-    // What the forward control hands on; the hand-off alone while the topping station is not built.
+    // What the forward control hands on.
     Image handedOnByTheForwardControl() {
-        const SceneChange* row = SceneFlow::find("SotCaChua", "forward");
-        if (row && row->createScene) {
-            RefPtr<Pizza> before(Pizza::getInstance());
-            tap("forward-button");
-            EXPECT_NE(Pizza::getInstance(), before.get()) << "a fresh pizza";
-        } else {
-            station()->handOverPizza();
-        }
+        RefPtr<Pizza> before(Pizza::getInstance());
+        tap("forward-button");
+        EXPECT_NE(Pizza::getInstance(), before.get()) << "a fresh pizza";
         return Pizza::getInstance()->getBasePicture()->readPixels();
     }
     int countSounds(const std::string& file) const {
@@ -305,25 +300,16 @@ TEST_F(SotCaChuaTest, TheHandedBaseHoldsCrustAndSauceAtTheirScreenPositions) {
     }
 }
 
-TEST_F(SotCaChuaTest, TheForwardControlHandsAFreshPizzaOnOrStopsHonestly) {
+TEST_F(SotCaChuaTest, TheForwardControlHandsAFreshPizzaOn) {
     show();
     grabSpoon();
     letGo();
     ASSERT_TRUE(node("forward-button")->isVisible());
     RefPtr<Pizza> before(Pizza::getInstance());
-    const SceneChange* row = SceneFlow::find("SotCaChua", "forward");
-    ASSERT_NE(row, nullptr);
     tap("forward-button");
-    if (!row->createScene) {
-        EXPECT_TRUE(logContains("VeBanhScene is not built yet"));
-        advance(1);
-        EXPECT_EQ(sceneName(), "SotCaChua");
-        EXPECT_EQ(Pizza::getInstance(), before.get()) << "nothing was handed on";
-    } else {
-        EXPECT_EQ(soundsPlayed().back(), "Screen_Slide.mp3");
-        EXPECT_NE(Pizza::getInstance(), before.get()) << "a fresh pizza";
-        EXPECT_TRUE(waitForScene("VeBanhScene"));
-    }
+    EXPECT_EQ(soundsPlayed().back(), "Screen_Slide.mp3");
+    EXPECT_NE(Pizza::getInstance(), before.get()) << "a fresh pizza";
+    EXPECT_TRUE(waitForScene("VeBanhScene"));
 }
 
 TEST_F(SotCaChuaTest, TheScrapingSoundRunsWhileTheLoadedSpoonPaints) {
@@ -386,8 +372,6 @@ TEST_F(SotCaChuaTest, BackLeadsToTheSauceMixingStationAndLeavesThePizzaAlone) {
 // Back from the toppings and forward again: the pizza made before, with its toppings, is kept
 // until the forward control, which then starts a blank one.
 TEST_F(SotCaChuaTest, GoingBackAndForthStartsANewPizzaOnlyAtTheForwardControl) {
-    const SceneChange* row = SceneFlow::find("SotCaChua", "forward");
-    if (!row || !row->createScene) GTEST_SKIP() << "the topping station is not built";
     show();
     grabSpoon();
     letGo();
