@@ -12,7 +12,6 @@
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/SceneFlow.h"
 #include "game/state/Pizza.h"
 #include "game/stations/sauce/SotCaChua.h"
 #include "support/GameTestHarness.h"
