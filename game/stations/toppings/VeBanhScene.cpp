@@ -248,9 +248,10 @@ void VeBanhScene::onCategoryPressed(Panel& panel, int id) {
     if (openPanel_ == kNoPanel || openPanel_ == id) {
         panel.show();
     } else {
-        const int previous = openPanel_;
+        // Sent down here rather than as the swap's first step, which would only run next frame: a
+        // second tab tapped within this frame drops the swap, and the open panel would stay up.
+        withPanel(openPanel_, [](auto& other) { other.hide(0); });
         RefPtr<Action> swap = Sequence::create(
-            CallFunc::create([this, previous]() { withPanel(previous, [](auto& other) { other.hide(0); }); }),
             DelayTime::create(kSwapSeconds), CallFunc::create([this, &panel]() {
                 // The panel sent down has told us it finished hiding by now; this one is rising.
                 placementBlocked_ = true;

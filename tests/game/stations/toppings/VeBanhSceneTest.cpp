@@ -363,6 +363,33 @@ TEST_F(VeBanhSceneTest, OnlyTheNewestOfQuickTabPressesGetsItsPanel) {
     EXPECT_EQ(clicks(), 3);
 }
 
+// Two tabs tapped within one frame (quick fingers, or a script): the panel that was up still goes
+// down, whichever tab came second.
+TEST_F(VeBanhSceneTest, TwoTabsInOneFrameStillSendTheOpenPanelDown) {
+    struct Case { const char* second; const char* why; };
+    for (const Case c : {Case{"vegetable-button", "a third tab"}, Case{"cheese-button", "back to the open panel's tab"}}) {
+        SCOPED_TRACE(c.why);
+        ASSERT_NE(openStation(), nullptr);
+        tap("cheese-button");
+        advance(0.3);
+        tap("meat-button");
+        tap(c.second);
+        advance(1.0);
+        const bool backToCheese = std::string(c.second) == "cheese-button";
+        EXPECT_EQ(station()->getCheesePanel()->isVisible(), backToCheese);
+        EXPECT_EQ(station()->getCheesePanel()->getActive(), backToCheese);
+        EXPECT_FALSE(station()->getMeatPanel()->isVisible());
+        EXPECT_EQ(station()->getVegetablePanel()->getActive(), !backToCheese);
+        int up = 0;
+        for (engine::Node* panel : {static_cast<engine::Node*>(station()->getCheesePanel()),
+                                    static_cast<engine::Node*>(station()->getMeatPanel()),
+                                    static_cast<engine::Node*>(station()->getVegetablePanel()),
+                                    static_cast<engine::Node*>(station()->getSeasoningPanel())})
+            up += panel->isVisible();
+        EXPECT_EQ(up, 1) << "one tray on screen";
+    }
+}
+
 TEST_F(VeBanhSceneTest, DoneHandsOnEveryPieceLeftWhereItWasLastPut) {
     ASSERT_NE(openStation(), nullptr);
     pick("cheese-button", "cheese-panel/item-3");
