@@ -195,7 +195,12 @@ void RollScene::stopRollingSound() {
 
 // --- Leaving ---
 
-void RollScene::onBack() { SceneFlow::go(kSceneName, "back-btn.png"); }
+void RollScene::onBack() {
+    // This scene's actions keep running through the 0.3 s slide out; a change to the sauce
+    // station falling due then would undo the child's choice.
+    banner_->stopAllActions();
+    SceneFlow::go(kSceneName, "back-btn.png");
+}
 
 void RollScene::onEnter() {
     Layer::onEnter();

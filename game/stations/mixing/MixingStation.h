@@ -49,11 +49,11 @@ private:
 
     bool onTouchBegan(engine::Touch* touch);
     void onTouchMoved(engine::Touch* touch);
-    // A cancelled touch ends like a lifted one, except that a dragged item goes back to the tray.
+    // A cancelled touch ends like a lifted one, except that a dragged item goes back to the tray:
+    // the child did not let go over the bowl, the system took the finger away.
     void onTouchFinished(engine::Touch* touch, bool cancelled);
 
     void pickItem(int index);
-    void dropItem(int index);
     void returnItemToTray(int index);
     void landDryItem(int index);
     void startPour(int index);

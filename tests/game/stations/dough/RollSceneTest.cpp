@@ -205,4 +205,20 @@ TEST_F(RollSceneTest, BackLeadsToTheDoughMixingStationAfterRollingToo) {
     EXPECT_TRUE(waitForScene("TronBanhScene"));
 }
 
+// Back pressed just before the rolled dough's own change is due: the child stays where back led.
+TEST_F(RollSceneTest, BackJustBeforeTheAutomaticChangeWins) {
+    show();
+    grabPinOntoDough();
+    rollOnDough(249);
+    letGo();
+    advance(0.85);
+    clearEvents();
+    tap("back-button");
+    ASSERT_TRUE(waitForScene("TronBanhScene"));
+    advance(1.5);
+    EXPECT_EQ(sceneName(), "TronBanhScene");
+    EXPECT_EQ(countSounds("Screen_Slide.mp3"), 1);
+    EXPECT_EQ(eventsNamed("scene").size(), 1u);
+}
+
 }  // namespace
