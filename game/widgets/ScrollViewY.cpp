@@ -151,6 +151,12 @@ void ScrollViewY::onEnter() {
 void ScrollViewY::onExit() {
     unscheduleUpdate();
     if (listener_) removeTouchListener(listener_.get());
+    // A finger held while the list goes away never ends here: let go of it, so the list is not
+    // left pressed (and deaf to new fingers) when it comes back.
+    if (touchedItem_ && touchedItem_->isEnabled()) touchedItem_->unselected();
+    touchedItem_.reset();
+    touching_ = false;
+    tracking_ = false;
     Layer::onExit();
 }
 
@@ -171,8 +177,12 @@ engine::MenuItem* ScrollViewY::itemAt(Node* parent, Vec2 worldPoint) const {
 }
 
 bool ScrollViewY::onTouchBegan(engine::Touch* touch) {
+    // One finger drives the list: a second one would restart the drag from where it landed, and
+    // the two fingers' moves would make the content jump between them.
+    if (touching_) return false;
     Vec2 location = touch->getLocation();
     if (!isInsideWindow(convertToNodeSpace(location))) return false;
+    touchId_ = touch->getId();
     content_->stopAllActions();
     touchedItem_ = itemAt(content_, location);
     if (touchedItem_ && touchedItem_->isEnabled()) touchedItem_->selected();
@@ -203,6 +213,7 @@ void ScrollViewY::settle(float seconds) {
 }
 
 void ScrollViewY::onTouchMoved(engine::Touch* touch) {
+    if (touch->getId() != touchId_) return;   // a finger that let go of the list earlier
     Vec2 location = touch->getLocation();
     if (!isInsideWindow(convertToNodeSpace(location)) && touching_) {
         touching_ = false;
@@ -233,8 +244,8 @@ void ScrollViewY::onTouchMoved(engine::Touch* touch) {
     if (enableScroll_) content_->setPositionY(y);
 }
 
-void ScrollViewY::onTouchEnded(engine::Touch*) {
-    if (!touching_) return;
+void ScrollViewY::onTouchEnded(engine::Touch* touch) {
+    if (!touching_ || touch->getId() != touchId_) return;
     if (!moved_) {
         RefPtr<engine::MenuItem> item = std::move(touchedItem_);   // its callback may rebuild the list
         if (item && item->isEnabled()) {

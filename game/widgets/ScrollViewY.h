@@ -111,5 +111,6 @@ private:
     float cursor_ = 0;
     engine::RefPtr<engine::MenuItem> touchedItem_;
     bool moved_ = false;
+    int touchId_ = -1;   // the finger that drives the list
     engine::RefPtr<engine::TouchListener> listener_;
 };

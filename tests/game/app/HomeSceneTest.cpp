@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
 #include "engine/platform/Director.h"
@@ -81,7 +83,17 @@ TEST_P(HomeSceneShapes, LaunchShowsTheTitleWithItsBubblesChimeAndMusic) {
     EXPECT_EQ(storeWrites(), (std::vector<std::string>{"First=true", "First=false", "flush"}));
     EXPECT_EQ(ratingRequests(), 0) << "never on the first visit";
 
-    if (!hasBuiltAsset("LavaFlow.plist") || !hasBuiltAsset("bg.png")) GTEST_SKIP() << "assets not built";
+    if (!hasBuiltAsset("LavaFlow.plist") || !hasBuiltAsset("bg.png") || !hasBuiltAsset("title.png"))
+        GTEST_SKIP() << "assets not built";
+    engine::Rect background = screenBoxOf("background");
+    EXPECT_FLOAT_EQ(background.getMinY(), 0);
+    EXPECT_GE(background.getMaxY(), h) << "the background fills the screen";
+    EXPECT_NEAR(background.getMidX(), w / 2, 0.01);
+    // The title hangs from 60 above where its unscaled middle would touch the top, and grows on
+    // screens taller than 1152.
+    engine::Node* title = node("title");
+    EXPECT_FLOAT_EQ(title->getScale(), std::max(1.0f, h / 1152));
+    EXPECT_FLOAT_EQ(screenBoxOf("title").getMaxY(), h - title->getContentSize().height / 2 + 60);
     auto* bubbles = dynamic_cast<engine::ParticleSystem*>(node("background-animation"));
     ASSERT_NE(bubbles, nullptr);
     EXPECT_TRUE(bubbles->hasEffect());
@@ -168,7 +180,7 @@ TEST_F(HomeSceneTest, PressedButtonsGrowAndReleasedOnesShrinkBack) {
     touchCancel(pointOf("privacy-button"));
 }
 
-TEST_F(HomeSceneTest, ButtonsLeadToTheirScenesOrStayWhileTheSceneIsNotBuilt) {
+TEST_F(HomeSceneTest, ButtonsLeadToTheirScenesWithTheirSounds) {
     struct Case { const char* button; const char* control; const char* sound; };
     const Case cases[] = {
         {"privacy-button", "btnPP.png", "SoftClick3.mp3"},

@@ -11,10 +11,10 @@ namespace {
 
 class SceneFlowTest : public GameTestHarness {};
 
-TEST_F(SceneFlowTest, EveryBuiltRowMakesTheSceneItNames) {
+TEST_F(SceneFlowTest, EveryRowMakesTheSceneItNames) {
     for (const SceneChange& row : SceneFlow::table()) {
-        if (!row.createScene) continue;
         SCOPED_TRACE(std::string(row.from) + " / " + row.control);
+        ASSERT_NE(row.createScene, nullptr);
         engine::RefPtr<engine::Scene> scene = row.createScene();
         ASSERT_NE(scene, nullptr);
         ASSERT_EQ(scene->getChildrenCount(), 1u) << "the scene holds its one layer";

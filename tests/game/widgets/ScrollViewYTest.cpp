@@ -190,6 +190,41 @@ TEST_F(ScrollViewYTest, LeavingTheWindowEndsTheDragWithoutATap) {
     EXPECT_GE(contentY(), list->getLowerBound());
 }
 
+TEST_F(ScrollViewYTest, ASecondFingerNeitherMovesTheListNorPressesAnItem) {
+    ScrollViewY* list = showList(18);
+    touchDown({384, 400}, 0);
+    touchMove({384, 450}, 0);
+    ASSERT_FLOAT_EQ(contentY(), 50);
+    Vec2 second = itemPoint(1);
+    touchDown(second, 1);
+    EXPECT_FALSE(item(1)->isSelected());
+    touchMove({384, 460}, 0);
+    EXPECT_FLOAT_EQ(contentY(), 60) << "the list follows the first finger only";
+    touchMove(second + Vec2(0, -40), 1);
+    touchUp(second + Vec2(0, -40), 1);
+    EXPECT_FLOAT_EQ(contentY(), 60);
+    EXPECT_TRUE(list->isTouching()) << "still the first finger's drag";
+    touchUp({384, 460}, 0);
+    EXPECT_TRUE(list->isGliding());
+    EXPECT_TRUE(tapped_.empty());
+}
+
+TEST_F(ScrollViewYTest, AListTakenAwayWhileHeldComesBackFree) {
+    ScrollViewY* list = showList(18);
+    touchDown(itemPoint(4));
+    ASSERT_TRUE(item(4)->isSelected());
+    RefPtr<ScrollViewY> kept(list);
+    engine::Node* parent = list->getParent();
+    list->removeFromParentAndCleanup(false);
+    parent->addChild(list);
+    EXPECT_FALSE(item(4)->isSelected()) << "not left pressed";
+    EXPECT_FALSE(list->isTouching());
+    touchUp(itemPoint(4));
+    EXPECT_TRUE(tapped_.empty()) << "the finger let go of the list when it went away";
+    tap(itemPoint(1));
+    EXPECT_EQ(tapped_, std::vector<int>{1}) << "new fingers are taken again";
+}
+
 TEST_F(ScrollViewYTest, TouchingAScrolledListLeavesItWhereItIs) {
     ScrollViewY* list = showList(18);
     list->getContent()->setPositionY(300);
