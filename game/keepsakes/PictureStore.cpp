@@ -93,6 +93,10 @@ int PictureStore::savePicture(engine::Size size, const std::vector<engine::Node*
 
     // Encoded on the worker after this frame's drawing and renamed into place; a failure is logged
     // there, naming the file, and leaves every other picture as it was.
-    if (!picture->saveToFile(fileName(number), true)) return 0;
+    if (!picture->saveToFile(fileName(number), true)) {
+        // The folder's own trouble was reported once, when it was first looked for.
+        engine::log::error("PictureStore: ", fileName(number), " was not saved: there is no folder to save into");
+        return 0;
+    }
     return number;
 }

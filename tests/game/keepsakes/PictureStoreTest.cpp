@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Node.h"
@@ -178,6 +179,22 @@ TEST_F(PictureStoreTest, AFailedWriteLogsOneLineAndLeavesTheEarlierPicturesAlone
 
     EXPECT_EQ(saveOne(), 4) << "the game goes on";
     EXPECT_TRUE(fs::is_regular_file(dataDir() + "IMGE_4.png"));
+}
+
+TEST_F(PictureStoreTest, EverySaveWithNoFolderToWriteIntoLogsOneLineNamingItsPicture) {
+    writeDataFile("in-the-way", "a file where the folder should be");
+    engine::FileUtils::getInstance().setWritablePath(dataDir() + "in-the-way/pictures");
+    engine::FileUtils::getInstance().getWritablePath();   // the folder's trouble is reported here, once
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        size_t linesBefore = logLines().size();
+        EXPECT_EQ(saveOne(), 0) << "no picture is reported saved";
+        size_t naming = 0;
+        for (size_t i = linesBefore; i < logLines().size(); ++i)
+            naming += logLines()[i].find(PictureStore::fileName(save)) != std::string::npos;
+        EXPECT_EQ(naming, 1u);
+    }
+    EXPECT_TRUE(eventsNamed("picture").empty());
 }
 
 TEST(PictureStoreNames, OnlyExactPictureNamesCount) {

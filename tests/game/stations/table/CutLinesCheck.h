@@ -1,21 +1,42 @@
 // CutLinesCheck: looks at a pizza picture and says whether its cuts are where a pattern's lines
-// run: every line erased along its length, and nothing erased away from the lines.
+// run: every line erased along its length, and nothing erased away from the lines. The lines are
+// written out here as the stations' design gives them, apart from the game's own table, so a wrong
+// offset or angle in that table shows as a wrong cut.
 #pragma once
 
 #include <cmath>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/render/Image.h"
-#include "game/stations/table/CutLines.h"
 #include "stations/table/TablePizza.h"
 
 namespace cut_check {
+
+struct Line {
+    engine::Vec2 offset;   // from the pizza's centre
+    float rotationDegrees; // clockwise; 0 is a vertical stroke
+};
+
+// Pattern 1 halves, 2 quarters, 3 adds both diagonals, 4 is a grid 147.5 apart.
+inline std::span<const Line> expectedLines(int pattern) {
+    static const std::vector<Line> patterns[5] = {
+        {},
+        {{{0, 0}, 0}},
+        {{{0, 0}, 0}, {{0, 0}, 90}},
+        {{{0, 0}, 0}, {{0, 0}, 90}, {{0, 0}, -45}, {{0, 0}, 45}},
+        {{{0, 0}, 0}, {{147.5f, 0}, 0}, {{-147.5f, 0}, 0}, {{0, 0}, 90}, {{0, -147.5f}, 90}, {{0, 147.5f}, 90}},
+    };
+    if (pattern < 0 || pattern > 4) return {};
+    return patterns[pattern];
+}
 
 // The stroke is 10 units of opaque core with 3 soft units each side.
 constexpr float kStrokeHalfWidth = 8.5f;
 constexpr float kStrokeHalfLength = 340;
 
-inline float distanceToLine(engine::Vec2 point, engine::Vec2 centre, const CutLines::Line& line) {
+inline float distanceToLine(engine::Vec2 point, engine::Vec2 centre, const Line& line) {
     float radians = line.rotationDegrees * 3.14159265f / 180;
     engine::Vec2 along{std::sin(radians), std::cos(radians)};   // clockwise from straight up
     engine::Vec2 d = point - (centre + line.offset);
@@ -26,7 +47,7 @@ inline float distanceToLine(engine::Vec2 point, engine::Vec2 centre, const CutLi
 }
 
 inline bool isNearALine(engine::Vec2 point, engine::Vec2 centre, int pattern) {
-    for (const CutLines::Line& line : CutLines::linesOf(pattern))
+    for (const Line& line : expectedLines(pattern))
         if (distanceToLine(point, centre, line) <= kStrokeHalfWidth) return true;
     return false;
 }
@@ -42,7 +63,7 @@ inline std::string checkCuts(const engine::Image& picture, engine::Vec2 centre, 
             if (pixelOf(picture, at).a < 255 && !isNearALine(at, centre, pattern)) ++strayErased;
         }
     if (strayErased > 0) return std::to_string(strayErased) + " pixels erased away from every cut line";
-    for (const CutLines::Line& line : CutLines::linesOf(pattern)) {
+    for (const Line& line : expectedLines(pattern)) {
         float radians = line.rotationDegrees * 3.14159265f / 180;
         engine::Vec2 along{std::sin(radians), std::cos(radians)};
         for (float t = -150; t <= 150; t += 10) {
