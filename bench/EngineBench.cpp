@@ -1,5 +1,6 @@
-// Engine frame benchmark: a steady scene of 200 sprites with running actions, drawn headless.
-// Reports frame_ms, draw_calls_per_frame and allocs_per_frame: heap allocations made by our code,
+// Engine frame benchmarks, drawn headless: a steady scene of 200 sprites with running actions,
+// and a mixed one (particles, labels, draw nodes, clipping, a render texture, per-frame updates).
+// Each reports frame_ms, draw_calls_per_frame and allocs_per_frame: heap allocations made by our code,
 // counted by the replaced global operator new and by malloc called from this program's own code
 // (a steady scene must allocate nothing). mallocs made inside other libraries, the software GL
 // driver above all, are reported apart as library_mallocs_per_frame: they are not ours to remove.
@@ -10,7 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/RepeatForever.h"
@@ -21,6 +24,12 @@
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/ParticleConfig.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 
@@ -33,12 +42,12 @@ std::atomic<uint64_t> libraryAllocations{0};
 extern "C" char __executable_start;
 extern "C" char etext;
 
+#if !defined(__SANITIZE_ADDRESS__)
 static void countMalloc(void* caller) {
     bool ours = caller >= static_cast<void*>(&__executable_start) && caller < static_cast<void*>(&etext);
     (ours ? ownAllocations : libraryAllocations).fetch_add(1, std::memory_order_relaxed);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
 extern "C" void* __libc_realloc(void*, size_t);
@@ -97,11 +106,12 @@ RefPtr<Texture2D> checkerTexture(int size, uint8_t shade) {
     return Texture2D::createWithImage(Image(size, size, std::move(rgba)));
 }
 
-void BM_SteadyFrame200Sprites(benchmark::State& state) {
+// Sets up the Director on an off-screen context; false (and the benchmark skipped) without one.
+std::unique_ptr<EglContext> startDirector(benchmark::State& state) {
     auto context = EglContext::create(768, 1024);
     if (!context) {
         state.SkipWithError("no EGL context");
-        return;
+        return nullptr;
     }
     Director* director = Director::getInstance();
     director->reset();
@@ -109,18 +119,14 @@ void BM_SteadyFrame200Sprites(benchmark::State& state) {
     director->setViewTarget(context->getFramebuffer(), 768, 1024);
     if (!director->getRenderer().isReady() && !director->getRenderer().init()) {
         state.SkipWithError("renderer init failed");
-        return;
+        return nullptr;
     }
-    RefPtr<Texture2D> picture = checkerTexture(64, 120);
-    RefPtr<Scene> scene = Scene::create();
-    for (int i = 0; i < 200; ++i) {
-        RefPtr<Sprite> sprite = Sprite::createWithTexture(picture);
-        sprite->setPosition(40.0f + (i % 20) * 36.0f, 60.0f + (i / 20) * 90.0f);
-        sprite->runAction(RepeatForever::create(RotateBy::create(2.0f, 360)));
-        sprite->runAction(RepeatForever::create(Sequence::create(
-            {MoveBy::create(0.5f, {10, 0}), MoveBy::create(0.5f, {-10, 0})})));
-        scene->addChild(sprite);
-    }
+    return context;
+}
+
+// Runs the scene until its buffers reach their size, then measures frames.
+void measureSteadyFrames(benchmark::State& state, Scene* scene) {
+    Director* director = Director::getInstance();
     director->runWithScene(scene);
     for (int i = 0; i < 120; ++i) director->mainLoop(1.0f / 60);   // warm up: buffers reach size
 
@@ -146,7 +152,102 @@ void BM_SteadyFrame200Sprites(benchmark::State& state) {
     state.counters["library_mallocs_per_frame"] = perFrame(static_cast<double>(library));
     director->reset();
 }
+
+void BM_SteadyFrame200Sprites(benchmark::State& state) {
+    auto context = startDirector(state);
+    if (!context) return;
+    RefPtr<Texture2D> picture = checkerTexture(64, 120);
+    RefPtr<Scene> scene = Scene::create();
+    for (int i = 0; i < 200; ++i) {
+        RefPtr<Sprite> sprite = Sprite::createWithTexture(picture);
+        sprite->setPosition(40.0f + (i % 20) * 36.0f, 60.0f + (i / 20) * 90.0f);
+        sprite->runAction(RepeatForever::create(RotateBy::create(2.0f, 360)));
+        sprite->runAction(RepeatForever::create(Sequence::create(
+            {MoveBy::create(0.5f, {10, 0}), MoveBy::create(0.5f, {-10, 0})})));
+        scene->addChild(sprite);
+    }
+    measureSteadyFrames(state, scene);
+}
+
+// A node whose per-frame update turns it: the scheduler's steady path.
+class Spinner final : public Node {
+public:
+    static RefPtr<Spinner> create() { return RefPtr<Spinner>(new Spinner()); }
+    void update(float dt) override { setRotation(getRotation() + 90 * dt); }
+};
+
+void BM_SteadyFrameMixedNodes(benchmark::State& state) {
+    auto context = startDirector(state);
+    if (!context) return;
+    RefPtr<Texture2D> picture = checkerTexture(32, 90);
+    RefPtr<Scene> scene = Scene::create();
+
+    ParticleConfig fountain;   // emits and dies steadily: about 120 alive
+    fountain.maxParticles = 150;
+    fountain.lifespan = 1.2f;
+    fountain.lifespanVariance = 0.3f;
+    fountain.angle = 90;
+    fountain.angleVariance = 40;
+    fountain.speed = 300;
+    fountain.gravityY = -400;
+    fountain.hasStartSize = true;
+    fountain.startSize = 16;
+    fountain.finishSize = 4;
+    fountain.finishColor[3] = 0;
+    RefPtr<ParticleSystem> particles = ParticleSystem::createWithConfig(fountain, picture);
+    particles->setPosition(384, 300);
+    scene->addChild(particles);
+
+    for (int i = 0; i < 4; ++i) {
+        RefPtr<Label> label = Label::createWithSystemFont("Pizza " + std::to_string(i), "Helvetica", 32);
+        label->setPosition(200.0f + 120 * i, 900);
+        label->runAction(RepeatForever::create(RotateBy::create(3.0f, 360)));
+        scene->addChild(label);
+    }
+
+    RefPtr<DrawNode> shapes = DrawNode::create();
+    const Vec2 triangle[3] = {{0, 0}, {80, 0}, {40, 70}};
+    shapes->drawPolygon(triangle, 3, {1, 0.5f, 0, 1}, 3, {0, 0, 0, 1});
+    shapes->drawDot({150, 40}, 30, {0.2f, 0.6f, 1, 1});
+    shapes->setPosition(40, 600);
+    scene->addChild(shapes);
+
+    RefPtr<DrawNode> hole = DrawNode::create();
+    hole->drawDot({0, 0}, 120, {1, 1, 1, 1});
+    RefPtr<ClippingNode> clip = ClippingNode::create(hole);
+    clip->setPosition(560, 600);
+    for (int i = 0; i < 20; ++i) {
+        RefPtr<Sprite> sprite = Sprite::createWithTexture(picture);
+        sprite->setPosition(-150.0f + 16 * i, static_cast<float>((i % 5) * 30 - 60));
+        clip->addChild(sprite);
+    }
+    scene->addChild(clip);
+
+    RefPtr<RenderTexture> canvas = RenderTexture::create(256, 256);
+    if (canvas) {
+        RefPtr<Sprite> stamp = Sprite::createWithTexture(picture);
+        stamp->setPosition(128, 128);
+        canvas->beginWithClear(1, 1, 1, 1);
+        stamp->visit();
+        canvas->end();
+        canvas->setPosition(200, 300);
+        scene->addChild(canvas);
+    }
+
+    for (int i = 0; i < 10; ++i) {
+        RefPtr<Spinner> spinner = Spinner::create();
+        RefPtr<Sprite> arm = Sprite::createWithTexture(picture);
+        arm->setPosition(20, 0);
+        spinner->addChild(arm);
+        spinner->setPosition(60.0f + 70 * i, 100);
+        spinner->scheduleUpdate();
+        scene->addChild(spinner);
+    }
+    measureSteadyFrames(state, scene);
+}
+
 BENCHMARK(BM_SteadyFrame200Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SteadyFrameMixedNodes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

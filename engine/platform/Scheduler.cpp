@@ -1,6 +1,6 @@
 // Scheduler: the scheduled nodes in the order they asked. Unscheduling only marks an entry;
 // entries are dropped at the end of update(), so a tick can walk the list by index while
-// updates schedule and unschedule nodes.
+// updates schedule and unschedule nodes. A tick with nothing to drop allocates nothing.
 #include "engine/platform/Scheduler.h"
 
 #include <algorithm>
@@ -23,6 +23,7 @@ struct Scheduler::Impl {
     std::vector<Scheduled> entries;
     uint64_t tickCount = 0;
     bool ticking = false;
+    bool anyRemoved = false;
 
     Scheduled* find(const Node* node) {
         for (Scheduled& entry : entries)
@@ -31,11 +32,12 @@ struct Scheduler::Impl {
     }
 
     void compact() {
-        std::vector<Scheduled> kept;
-        kept.reserve(entries.size());
+        if (!anyRemoved) return;
+        anyRemoved = false;
         std::vector<Scheduled> dropped;   // released after the list is consistent again
-        for (Scheduled& entry : entries) (entry.removed ? dropped : kept).push_back(std::move(entry));
-        entries = std::move(kept);
+        for (Scheduled& entry : entries)
+            if (entry.removed) dropped.push_back(std::move(entry));
+        std::erase_if(entries, [](const Scheduled& entry) { return entry.removed; });
     }
 };
 
@@ -60,6 +62,7 @@ void Scheduler::unscheduleUpdate(Node* node) {
     if (!entry) return;
     // Released at the end of the next tick, never inside the node's own call.
     entry->removed = true;
+    impl_->anyRemoved = true;
 }
 
 void Scheduler::pauseTarget(Node* node) {

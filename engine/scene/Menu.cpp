@@ -79,7 +79,8 @@ void Menu::onTouchEnded(Touch* touch) {
     RefPtr<MenuItem> item = std::move(selectedItem_);
     if (!item) return;
     item->unselected();
-    item->activate();
+    // The finger may lift somewhere its last move did not reach.
+    if (itemForTouch(touch->getLocation()) == item.get()) item->activate();
 }
 
 void Menu::onTouchCancelled(Touch* touch) {

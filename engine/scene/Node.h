@@ -106,7 +106,7 @@ public:
     void addChild(Node* child, int localZOrder, std::string name);
     void removeChild(Node* child, bool cleanup = true);
     void removeAllChildren(bool cleanup = true);
-    void removeFromParent() { removeFromParentAndCleanup(true); }
+    void removeFromParent(bool cleanup = true) { removeFromParentAndCleanup(cleanup); }
     void removeFromParentAndCleanup(bool cleanup);
     // Owned by this node; do not keep the pointer past the next removeChild().
     Node* getChildByTag(int tag) const;

@@ -130,18 +130,21 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, Save
     }
     // Kept alive until the pixels are copied: a picture made only to be saved may have no other owner.
     RefPtr<RenderTexture> self(this);
-    Director::getInstance()->runAfterDraw([self, fullPath, withAlpha, done = std::move(done)]() {
+    Director::getInstance()->runAfterDraw([self, fullPath, withAlpha, done = std::move(done)]() mutable {
         Image picture = self->readPixels();
         if (picture.isEmpty()) {
             log::warn("RenderTexture: nothing to save to '", fullPath, "'");
             if (done) done(false, fullPath);
             return;
         }
-        Director::getInstance()->runInBackground([picture = std::move(picture), fullPath, withAlpha, done]() mutable {
+        // `done` may hold references that are not thread-safe: it is only moved on the worker,
+        // never copied or destroyed there.
+        Director::getInstance()->runInBackground([picture = std::move(picture), fullPath, withAlpha,
+                                                  done = std::move(done)]() mutable {
             std::vector<uint8_t>& pixels = picture.getData();
             Image::unpremultiply(pixels.data(), pixels.size() / 4);
             bool ok = picture.savePngAtomically(fullPath, withAlpha);   // logs a failure
-            Director::getInstance()->postToMainThread([ok, fullPath, done]() {
+            Director::getInstance()->postToMainThread([ok, fullPath, done = std::move(done)]() {
                 if (ok) trace::emit("picture", {{"path", fullPath}});
                 if (done) done(ok, fullPath);
             });

@@ -149,6 +149,7 @@ TEST_F(TouchDispatchTest, MenuItemSelectionFollowsTheFinger) {
          "slide off, lift outside: no activation"},
         {{{'b', {100, 100}}, {'m', {300, 300}}, {'m', {110, 110}}, {'e', {110, 110}}},
          "selected unselected selected unselected activate ", "slide off and back on"},
+        {{{'b', {100, 100}}, {'e', {300, 300}}}, "selected unselected ", "lift away with no move first"},
         {{{'b', {100, 100}}, {'c', {100, 100}}}, "selected unselected ", "cancel only unselects"},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,13 @@
 // PNG files: bad or missing ones give an empty result and one log line naming the file; the size
-// is read from the header alone; a picture saved from a render texture keeps straight alpha.
+// is read from the header alone; a picture saved from a render texture keeps straight alpha, and
+// its completion callback stays on the main thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 #include "engine/base/Trace.h"
 #include "engine/platform/Director.h"
@@ -137,4 +141,34 @@ TEST_F(PngTest, SavedRenderTextureKeepsStraightAlpha) {
         EXPECT_EQ(files, 1u) << "no temporary file left beside the picture";
         fs::remove(path);
     }
+}
+
+TEST_F(PngTest, SaveCallbackIsNeitherCopiedNorDestroyedOnTheWorker) {
+    // The callback may hold RefPtrs, whose counts are not atomic: only the main thread may copy
+    // or destroy it. Moves are fine (they leave the counts alone).
+    struct Watched {
+        std::thread::id mainThread = std::this_thread::get_id();
+        std::shared_ptr<std::atomic<int>> offMainThread = std::make_shared<std::atomic<int>>(0);
+        bool holdsState = true;
+        Watched() = default;
+        Watched(const Watched& other) : mainThread(other.mainThread), offMainThread(other.offMainThread) { check(); }
+        Watched(Watched&& other) noexcept : mainThread(other.mainThread), offMainThread(other.offMainThread) {
+            other.holdsState = false;
+        }
+        ~Watched() {
+            if (holdsState) check();
+        }
+        void check() const {
+            if (std::this_thread::get_id() != mainThread) ++*offMainThread;
+        }
+        void operator()(bool, const std::string&) const {}
+    };
+    Watched watched;
+    std::shared_ptr<std::atomic<int>> offMainThread = watched.offMainThread;
+    RefPtr<RenderTexture> picture = RenderTexture::create(4, 4);
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(picture->saveToFile(pathOf("watched.png"), true, watched));
+    Director::getInstance()->waitForBackgroundWork();
+    EXPECT_TRUE(fs::exists(pathOf("watched.png")));
+    EXPECT_EQ(offMainThread->load(), 0);
 }

@@ -1,11 +1,16 @@
 // Scene graph: bounding boxes under anchor, scale and rotation; drawing order; cascading;
-// running state of nodes added to and removed from a running parent.
+// running state of nodes added to and removed from a running parent, with and without cleanup.
 #include <gtest/gtest.h>
 
+#include "engine/actions/MoveBy.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/input/TouchListener.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "tests/engine/actions/ProbeNode.h"
 
 using namespace engine;
 
@@ -82,20 +87,65 @@ TEST(NodeDrawOrder, AscendingZThenInsertionOrderNegativeBeforeParent) {
     EXPECT_EQ(order, "b e d root a c ");
 }
 
-TEST(NodeChildren, RunningFollowsTheParentAndCleanupStopsActions) {
-    Director::getInstance()->reset();
-    RefPtr<Scene> scene = Scene::create();
-    Director::getInstance()->runWithScene(scene);
-    ASSERT_TRUE(scene->isRunning());
+TEST(NodeChildren, RemovingWithoutCleanupPausesAndAMoveResumesWithCleanupStops) {
+    struct Case { bool cleanup; bool survives; const char* why; };
+    const Case cases[] = {
+        {false, true, "without cleanup actions, updates and listeners survive the move"},
+        {true, false, "with cleanup they stop for good"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Director* director = Director::getInstance();
+        director->reset();
+        RefPtr<Scene> scene = Scene::create();
+        RefPtr<Node> oldParent = Node::create(), newParent = Node::create();
+        scene->addChild(oldParent);
+        scene->addChild(newParent);
+        director->runWithScene(scene);
 
-    RefPtr<Node> child = Node::create();
-    EXPECT_FALSE(child->isRunning());
-    scene->addChild(child);
-    EXPECT_TRUE(child->isRunning()) << "added to a running parent: enters at once";
-    child->removeFromParentAndCleanup(false);
-    EXPECT_FALSE(child->isRunning());
-    EXPECT_EQ(child->getParent(), nullptr);
+        int updates = 0, touches = 0;
+        RefPtr<test::ProbeNode> child = test::ProbeNode::create();
+        child->onUpdate = [&](float) { ++updates; };
+        oldParent->addChild(child);
+        EXPECT_TRUE(child->isRunning()) << "added to a running parent: enters at once";
+        child->runAction(MoveBy::create(1, {60, 0}));
+        child->scheduleUpdate();
+        RefPtr<TouchListener> listener = TouchListener::create();
+        listener->onTouchBegan = [&](Touch*) { ++touches; return true; };
+        child->addTouchListener(listener.get());
+        director->mainLoop(0.5f);
+
+        child->removeFromParent(c.cleanup);
+        EXPECT_FALSE(child->isRunning());
+        EXPECT_EQ(child->getParent(), nullptr);
+        director->mainLoop(0.25f);
+        EXPECT_NEAR(child->getPositionX(), 30, 1e-3) << "off the scene nothing moves";
+        EXPECT_EQ(updates, 1);
+
+        newParent->addChild(child);
+        director->mainLoop(0.25f);
+        director->getTouchDispatcher().touchBegan(0, {1, 1});
+        director->getTouchDispatcher().touchEnded(0, {1, 1});
+        EXPECT_NEAR(child->getPositionX(), c.survives ? 45 : 30, 1e-3);
+        EXPECT_EQ(updates, c.survives ? 2 : 1);
+        EXPECT_EQ(touches, c.survives ? 1 : 0);
+    }
     Director::getInstance()->reset();
+}
+
+TEST(NodeLayout, SceneAndLayerPlaceTheirOriginAtTheirPositionWhateverTheAnchor) {
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<Layer> layer = Layer::create();
+    RefPtr<Node> plain = Node::create();
+    EXPECT_EQ(plain->getAnchorPoint(), Vec2(0, 0));
+    plain->setContentSize({100, 100});
+    for (Node* node : {static_cast<Node*>(scene.get()), static_cast<Node*>(layer.get())}) {
+        Size visible = Director::getInstance()->getVisibleSize();
+        EXPECT_EQ(node->getContentSize().width, visible.width);
+        EXPECT_EQ(node->getContentSize().height, visible.height);
+        node->setPosition(10, 20);
+        expectRect(node->getBoundingBox(), Rect(10, 20, visible.width, visible.height));
+    }
 }
 
 TEST(NodeNames, FindsDepthFirstAndByPath) {
