@@ -13,6 +13,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/JNIConnector.h"
+#include "game/app/SceneFactory.h"
 #include "game/app/SceneFlow.h"
 #include "game/app/SoundManager.h"
 #include "game/state/GameData.h"
@@ -42,11 +43,7 @@ RefPtr<Button> makeButton(const char* file, const char* name, const engine::Menu
 }  // namespace
 
 RefPtr<engine::Scene> HomeScene::createScene() {
-    RefPtr<engine::Scene> scene = engine::Scene::create();
-    RefPtr<HomeScene> layer(new HomeScene());
-    layer->init();
-    scene->addChild(layer);
-    return scene;
+    return sceneHolding(new HomeScene());
 }
 
 bool HomeScene::init() {

@@ -9,6 +9,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
+#include "game/app/SceneFactory.h"
 #include "game/app/SceneFlow.h"
 #include "game/widgets/Button.h"
 #include "game/widgets/ClipEntity.h"
@@ -24,11 +25,7 @@ const engine::Color4B kBlack{0, 0, 0, 255};
 }  // namespace
 
 RefPtr<engine::Scene> PrivacyScene::createScene() {
-    RefPtr<engine::Scene> scene = engine::Scene::create();
-    RefPtr<PrivacyScene> layer(new PrivacyScene());
-    layer->init();
-    scene->addChild(layer);
-    return scene;
+    return sceneHolding(new PrivacyScene());
 }
 
 bool PrivacyScene::init() {

@@ -17,6 +17,7 @@
 #include "engine/platform/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
+#include "game/app/SceneFactory.h"
 #include "game/app/SceneFlow.h"
 #include "game/app/ScreenShape.h"
 #include "game/app/SoundManager.h"
@@ -50,10 +51,7 @@ constexpr const char* kSceneName = "RollScene";
 }  // namespace
 
 RefPtr<Scene> RollScene::createScene() {
-    RefPtr<Scene> scene = Scene::create();
-    RefPtr<RollScene> layer(new RollScene());
-    if (layer->init()) scene->addChild(layer.get());
-    return scene;
+    return sceneHolding(new RollScene());
 }
 
 RollScene::~RollScene() = default;

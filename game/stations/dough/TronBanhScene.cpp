@@ -1,4 +1,5 @@
 // TronBanhScene: the dough station's recipe; MixingStation does the mixing.
+#include "game/app/SceneFactory.h"
 #include "game/stations/dough/TronBanhScene.h"
 
 using namespace engine;
@@ -36,8 +37,5 @@ const MixingRecipe kDoughRecipe{
 TronBanhScene::TronBanhScene() : MixingStation(kDoughRecipe) {}
 
 RefPtr<Scene> TronBanhScene::createScene() {
-    RefPtr<Scene> scene = Scene::create();
-    RefPtr<TronBanhScene> layer(new TronBanhScene());
-    if (layer->init()) scene->addChild(layer.get());
-    return scene;
+    return sceneHolding(new TronBanhScene());
 }

@@ -20,6 +20,7 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
+#include "game/app/SceneFactory.h"
 #include "game/app/SceneFlow.h"
 #include "game/app/ScreenShape.h"
 #include "game/app/SoundManager.h"
@@ -65,10 +66,7 @@ constexpr const char* kSceneName = "NuongBanhScene";
 // --- Building ---
 
 RefPtr<Scene> NuongBanhScene::createScene() {
-    RefPtr<Scene> scene = Scene::create();
-    RefPtr<NuongBanhScene> layer(new NuongBanhScene());
-    if (layer->init()) scene->addChild(layer.get());
-    return scene;
+    return sceneHolding(new NuongBanhScene());
 }
 
 NuongBanhScene::~NuongBanhScene() = default;

@@ -19,6 +19,7 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
+#include "game/app/SceneFactory.h"
 #include "game/app/SceneFlow.h"
 #include "game/app/SoundManager.h"
 #include "game/state/Pizza.h"
@@ -50,10 +51,7 @@ constexpr const char* kSceneName = "SotCaChua";
 }  // namespace
 
 RefPtr<Scene> SotCaChua::createScene() {
-    RefPtr<Scene> scene = Scene::create();
-    RefPtr<SotCaChua> layer(new SotCaChua());
-    if (layer->init()) scene->addChild(layer.get());
-    return scene;
+    return sceneHolding(new SotCaChua());
 }
 
 SotCaChua::~SotCaChua() = default;

@@ -1,4 +1,5 @@
 // TronBanhScene2: the sauce station's recipe; MixingStation does the mixing.
+#include "game/app/SceneFactory.h"
 #include "game/stations/sauce/TronBanhScene2.h"
 
 using namespace engine;
@@ -37,8 +38,5 @@ const MixingRecipe kSauceRecipe{
 TronBanhScene2::TronBanhScene2() : MixingStation(kSauceRecipe) {}
 
 RefPtr<Scene> TronBanhScene2::createScene() {
-    RefPtr<Scene> scene = Scene::create();
-    RefPtr<TronBanhScene2> layer(new TronBanhScene2());
-    if (layer->init()) scene->addChild(layer.get());
-    return scene;
+    return sceneHolding(new TronBanhScene2());
 }

@@ -20,6 +20,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/JNIConnector.h"
+#include "game/app/SceneFactory.h"
 #include "game/app/SceneFlow.h"
 #include "game/app/ScreenShape.h"
 #include "game/app/SoundManager.h"
@@ -71,10 +72,7 @@ RefPtr<Menu> menuOf(std::initializer_list<MenuItem*> items) {
 // --- Building ---
 
 RefPtr<Scene> AnBanh::createScene() {
-    RefPtr<Scene> scene = Scene::create();
-    RefPtr<AnBanh> layer(new AnBanh());
-    if (layer->init()) scene->addChild(layer.get());
-    return scene;
+    return sceneHolding(new AnBanh());
 }
 
 AnBanh::~AnBanh() = default;

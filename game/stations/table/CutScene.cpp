@@ -9,6 +9,7 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
+#include "game/app/SceneFactory.h"
 #include "game/app/SceneFlow.h"
 #include "game/app/SoundManager.h"
 #include "game/state/Pizza.h"
@@ -37,10 +38,7 @@ constexpr const char* kSceneName = "CutScene";
 // --- Building ---
 
 RefPtr<Scene> CutScene::createScene() {
-    RefPtr<Scene> scene = Scene::create();
-    RefPtr<CutScene> layer(new CutScene());
-    if (layer->init()) scene->addChild(layer.get());
-    return scene;
+    return sceneHolding(new CutScene());
 }
 
 CutScene::~CutScene() = default;

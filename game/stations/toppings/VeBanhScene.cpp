@@ -18,6 +18,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "game/app/SceneFactory.h"
 #include "game/app/SceneFlow.h"
 #include "game/app/ScreenShape.h"
 #include "game/app/SoundManager.h"
@@ -65,10 +66,7 @@ RefPtr<MenuItemSprite> makeButton(const char* picture, const char* name, std::fu
 }  // namespace
 
 RefPtr<Scene> VeBanhScene::createScene() {
-    RefPtr<Scene> scene = Scene::create();
-    RefPtr<VeBanhScene> layer(new VeBanhScene());
-    if (layer->init()) scene->addChild(layer.get());
-    return scene;
+    return sceneHolding(new VeBanhScene());
 }
 
 VeBanhScene::VeBanhScene() = default;

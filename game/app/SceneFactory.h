@@ -1,0 +1,15 @@
+// sceneHolding: how every scene class is made. An empty scene gets the freshly made layer as its
+// only child once the layer's init has built it (inside createScene(), so before the previous
+// scene has gone away). A layer whose init fails leaves the scene empty.
+#pragma once
+
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+
+inline engine::RefPtr<engine::Scene> sceneHolding(engine::Layer* made) {
+    engine::RefPtr<engine::Layer> layer(made);
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+    if (layer->init()) scene->addChild(layer.get());
+    return scene;
+}
