@@ -216,6 +216,7 @@ void BM_GallerySwipeFrame(benchmark::State& state) {
     }
     director->runWithScene(scene.get());
     for (int frame = 0; frame < 30; ++frame) director->mainLoop(kFrameSeconds);   // warm up
+    glFinish();   // else the first timed frame waits for the warm-up's drawing too
 
     // One finger held down, sweeping left over the first pages and back again.
     const float lastX = -static_cast<float>(std::min(count, kSwipePages) - 1) * kScreenWide;

@@ -18,6 +18,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
+#include "game/app/SceneFactory.h"
 #include "game/app/SceneFlow.h"
 #include "game/keepsakes/PictureStore.h"
 #include "game/widgets/Button.h"
@@ -45,11 +46,7 @@ std::string pageName(size_t index) { return "page-" + std::to_string(index + 1);
 // --- Building ---
 
 RefPtr<engine::Scene> GalleryScene::createScene() {
-    RefPtr<engine::Scene> scene = engine::Scene::create();
-    RefPtr<GalleryScene> layer(new GalleryScene());
-    layer->init();
-    scene->addChild(layer);
-    return scene;
+    return sceneHolding(new GalleryScene());
 }
 
 bool GalleryScene::init() {
@@ -72,14 +69,24 @@ bool GalleryScene::init() {
         page.sprite->setContentSize(page.size);   // its place and box before it is decoded
     }
     placePages();
-    keepPagesNear(0);   // decodes the first pages; one that does not decode is dropped
+    // The first picture is decoded here, so the gallery opens on it whole; its neighbours follow
+    // in the background. One whose body does not decode is dropped, and none left is the empty
+    // gallery.
+    while (!pages_.empty() && !decodePictureNow(pages_.front())) dropPage(0);
     if (pages_.empty()) {
         buildEmptyLayout(w, h);
         return true;
     }
     title->setVisible(false);
     buildPagesLayout(w, h);
+    keepPagesNear(0);
     return true;
+}
+
+GalleryScene::~GalleryScene() {
+    // Decodes still on their way find their page gone.
+    for (Page& page : pages_)
+        if (page.request) page.request->cancelled = true;
 }
 
 void GalleryScene::buildEmptyLayout(float w, float h) {
@@ -170,10 +177,42 @@ void GalleryScene::placePages() {
     stripMinX_ = pages_.empty() ? 0 : -static_cast<float>(pages_.size() - 1) * pageWidth_;
 }
 
-bool GalleryScene::decodePicture(Page& page) {
+bool GalleryScene::decodePictureNow(Page& page) {
     engine::Image image;
     if (!image.loadFile(page.path)) return false;   // logged, naming the file
-    RefPtr<engine::Texture2D> texture = engine::Texture2D::createWithImage(image);
+    engine::Image::premultiply(image.getData().data(), image.getData().size() / 4);
+    return showPicture(page, image);
+}
+
+void GalleryScene::requestPicture(Page& page) {
+    auto request = std::make_shared<DecodeRequest>();
+    page.request = request;
+    engine::Director::getInstance()->runInBackground([this, request, path = page.path] {
+        if (request->cancelled) return;   // the page went far while this waited its turn
+        auto image = std::make_shared<engine::Image>();
+        if (image->loadFile(path))   // logged, naming the file, when it fails
+            engine::Image::premultiply(image->getData().data(), image->getData().size() / 4);
+        if (request->cancelled) return;
+        // Only the main thread touches the scene and GL; the scene cancels its requests when it goes.
+        engine::Director::getInstance()->postToMainThread([this, request, image] {
+            if (!request->cancelled) pictureArrived(request, image);
+        });
+    });
+}
+
+void GalleryScene::pictureArrived(const std::shared_ptr<DecodeRequest>& request,
+                                  const std::shared_ptr<engine::Image>& image) {
+    auto page = std::find_if(pages_.begin(), pages_.end(), [&](const Page& p) { return p.request == request; });
+    if (page == pages_.end()) return;
+    page->request.reset();
+    if (!image->isEmpty() && showPicture(*page, *image)) return;
+    dropPage(static_cast<size_t>(page - pages_.begin()));
+    if (!pages_.empty()) keepPagesNear(stripPageX());   // the pages moved up: a new one may be near
+}
+
+bool GalleryScene::showPicture(Page& page, const engine::Image& premultiplied) {
+    RefPtr<engine::Texture2D> texture = engine::Texture2D::createWithPremultipliedPixels(
+        premultiplied.getData().data(), premultiplied.getWidth(), premultiplied.getHeight());
     if (!texture) return false;
     page.sprite->setTexture(texture.get());
     page.decoded = true;
@@ -181,32 +220,33 @@ bool GalleryScene::decodePicture(Page& page) {
 }
 
 void GalleryScene::releasePicture(Page& page) {
+    if (page.request) page.request->cancelled = true;
+    page.request.reset();
+    if (!page.decoded) return;
     page.sprite->setTexture(static_cast<engine::Texture2D*>(nullptr));
     page.sprite->setContentSize(page.size);
     page.decoded = false;
 }
 
-void GalleryScene::keepPagesNear(float stripPageX) {
-    lastKeptX_ = stripPageX;
-    for (;;) {
-        if (pages_.empty()) return;
-        int low = static_cast<int>(std::floor(stripPageX)) - 1;
-        int high = static_cast<int>(std::ceil(stripPageX)) + 1;
-        bool dropped = false;
-        for (size_t index = 0; index < pages_.size() && !dropped; ++index) {
-            int at = static_cast<int>(index);
-            Page& page = pages_[index];
-            bool near = at >= low && at <= high;
-            if (near && !page.decoded && !decodePicture(page)) {
-                dropPage(index);
-                if (strip_) stripPageX = -strip_->getPositionX() / pageWidth_;
-                dropped = true;
-            } else if (!near && page.decoded) {
-                releasePicture(page);
-            }
-        }
-        if (!dropped) return;
+float GalleryScene::stripPageX() const { return strip_ ? -strip_->getPositionX() / pageWidth_ : 0; }
+
+void GalleryScene::keepPagesNear(float atPage) {
+    lastKeptX_ = atPage;
+    int low = static_cast<int>(std::floor(atPage)) - 1;
+    int high = static_cast<int>(std::ceil(atPage)) + 1;
+    // The page a slide heads for is wanted too, so a long slide back ends on a whole picture.
+    auto isNear = [&](int at) { return (at >= low && at <= high) || (at == page_ && !swiping_); };
+    std::vector<size_t> wanted;
+    for (size_t index = 0; index < pages_.size(); ++index) {
+        Page& page = pages_[index];
+        if (!isNear(static_cast<int>(index))) releasePicture(page);
+        else if (!page.decoded && !page.request) wanted.push_back(index);
     }
+    // The worker goes in order: the pages under the strip first.
+    std::sort(wanted.begin(), wanted.end(), [&](size_t a, size_t b) {
+        return std::abs(static_cast<float>(a) - atPage) < std::abs(static_cast<float>(b) - atPage);
+    });
+    for (size_t index : wanted) requestPicture(pages_[index]);
 }
 
 void GalleryScene::dropPage(size_t index) {
@@ -230,8 +270,8 @@ void GalleryScene::dropPage(size_t index) {
 
 void GalleryScene::update(float) {
     if (!strip_ || pages_.empty()) return;
-    float stripPageX = -strip_->getPositionX() / pageWidth_;
-    if (stripPageX != lastKeptX_) keepPagesNear(stripPageX);
+    float x = stripPageX();
+    if (x != lastKeptX_) keepPagesNear(x);
 }
 
 std::vector<int> GalleryScene::getPageNumbers() const {
@@ -245,6 +285,8 @@ size_t GalleryScene::getDecodedPageCount() const {
 }
 
 bool GalleryScene::isPageDecoded(size_t index) const { return index < pages_.size() && pages_[index].decoded; }
+
+bool GalleryScene::isPageWaiting(size_t index) const { return index < pages_.size() && pages_[index].request; }
 
 // --- Touches ---
 
@@ -264,7 +306,7 @@ void GalleryScene::onTouchMoved(engine::Touch* touch) {
     if (x > 0) x = 0;
     else if (x < stripMinX_) x = stripMinX_;
     strip_->setPositionX(x);
-    keepPagesNear(-x / pageWidth_);
+    keepPagesNear(stripPageX());
 }
 
 void GalleryScene::onTouchEnded(engine::Touch* touch) { settle(touch->getLocation().x - startX_); }
@@ -276,6 +318,7 @@ void GalleryScene::onTouchCancelled(engine::Touch* touch) {
 
 void GalleryScene::settle(float dx) {
     swiping_ = false;
+    if (pages_.empty()) return;
     int last = static_cast<int>(pages_.size()) - 1;
     int page = 0;
     if (dx > 0) page = std::max(page_ - 1, 0);
@@ -284,6 +327,7 @@ void GalleryScene::settle(float dx) {
     page_ = page;
     if (page_ == previous) return;   // the strip rests where the finger left it
     strip_->runAction(engine::MoveTo::create(kPageSlideSeconds, Vec2(-page_ * pageWidth_, strip_->getPositionY())));
+    keepPagesNear(stripPageX());   // the page it slides to, on its way now
 }
 
 // --- Leaving ---

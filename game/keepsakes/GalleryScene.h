@@ -1,9 +1,12 @@
 // GalleryScene: the saved pictures as a strip of full-screen pages, in number order, that the
 // player swipes through; missing or unreadable files are skipped without a gap. With no picture it
 // shows the empty gallery and a back button. Pictures are found by their PNG headers and only the
-// pages near the one shown are decoded, so the gallery stays fast and small however many there are.
+// pages near the one shown are decoded, on the background worker, so the gallery stays fast and
+// small however many there are; a page whose picture is still on its way shows the white page.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "engine/scene/Scene.h"
 
 namespace engine {
+class Image;
 class Node;
 class Sprite;
 class Touch;
@@ -26,6 +30,7 @@ public:
     static constexpr int kTitleZ = 5;
 
     static engine::RefPtr<engine::Scene> createScene();
+    ~GalleryScene() override;
     bool init() override;
     void update(float dt) override;
     std::string getDescription() const override { return "GalleryScene"; }
@@ -41,27 +46,39 @@ public:
     // How many pages hold a decoded picture right now (the ones near the page shown).
     size_t getDecodedPageCount() const;
     bool isPageDecoded(size_t index) const;
+    // True while the page's picture is being decoded in the background.
+    bool isPageWaiting(size_t index) const;
 
 protected:
     GalleryScene() = default;
 
 private:
+    // One background decode; shared with the worker, which skips or drops it once cancelled.
+    struct DecodeRequest {
+        std::atomic<bool> cancelled{false};
+    };
     struct Page {
         int number = 0;
         std::string path;
         engine::Size size;                 // from the file's header
         engine::RefPtr<engine::Sprite> sprite;
         bool decoded = false;
+        std::shared_ptr<DecodeRequest> request;   // set while its picture is on its way
     };
 
     void buildEmptyLayout(float w, float h);
     void buildPagesLayout(float w, float h);
     void findPictures();
     void placePages();
-    // Decodes the pages within one of the strip's position, releases the others; drops a page
-    // whose picture turns out unreadable.
-    void keepPagesNear(float stripPageX);
-    bool decodePicture(Page& page);
+    // Asks for the pictures of the pages within one of the strip's position and of the page it is
+    // sliding to, nearest first; releases the others and cancels their decodes.
+    void keepPagesNear(float atPage);   // atPage: the strip's position in pages
+    float stripPageX() const;
+    bool decodePictureNow(Page& page);   // at opening only: the first page is whole in the first frame
+    void requestPicture(Page& page);
+    // On the main thread: gives the page its picture, or drops the page whose file did not decode.
+    void pictureArrived(const std::shared_ptr<DecodeRequest>& request, const std::shared_ptr<engine::Image>& image);
+    bool showPicture(Page& page, const engine::Image& premultiplied);   // false: no texture could be made
     void releasePicture(Page& page);
     void dropPage(size_t index);
 

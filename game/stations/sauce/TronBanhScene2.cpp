@@ -1,6 +1,7 @@
 // TronBanhScene2: the sauce station's recipe; MixingStation does the mixing.
-#include "game/app/SceneFactory.h"
 #include "game/stations/sauce/TronBanhScene2.h"
+
+#include "game/app/SceneFactory.h"
 
 using namespace engine;
 

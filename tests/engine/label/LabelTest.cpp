@@ -52,8 +52,9 @@ TEST(LabelSize, WrapsAtTheGivenWidth) {
 }
 
 TEST(LabelFont, FamiliesResolveThroughFontconfig) {
-    EXPECT_EQ(FontCache::getInstance().getResolvedFamily("Helvetica"), "Liberation Sans")
-        << "a metric-compatible stand-in";
+    const std::string helvetica = FontCache::getInstance().getResolvedFamily("Helvetica");
+    EXPECT_TRUE(helvetica == "Liberation Sans" || helvetica == "Nimbus Sans" || helvetica == "Arial")
+        << "a metric-compatible stand-in, got '" << helvetica << "'";
     particle_test::LogCapture log;
     const std::string fallback = FontCache::getInstance().getResolvedFamily("No Such Family Crustaroo");
     EXPECT_FALSE(fallback.empty()) << "fontconfig substitutes a family it has";

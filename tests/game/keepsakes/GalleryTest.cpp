@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
+#include "engine/platform/Director.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Image.h"
 #include "game/keepsakes/GalleryScene.h"
@@ -16,6 +18,34 @@ using engine::Vec2;
 namespace {
 
 const engine::Color4B kWhite{255, 255, 255, 255};
+
+// Holds the background worker until released (or the test ends), so the work queued meanwhile
+// waits its turn.
+class WorkerGate {
+public:
+    WorkerGate() {
+        std::shared_future<void> opened = open_.get_future().share();
+        engine::Director::getInstance()->runInBackground([opened] { opened.wait(); });
+    }
+    ~WorkerGate() { release(); }
+    void release() {
+        if (released_) return;
+        released_ = true;
+        open_.set_value();
+    }
+
+private:
+    std::promise<void> open_;
+    bool released_ = false;
+};
+
+// Returns once the worker has done what was queued so far, leaving what it posted for the next frame.
+void waitForWorkerOnly() {
+    std::promise<void> reached;
+    std::future<void> done = reached.get_future();
+    engine::Director::getInstance()->runInBackground([&reached] { reached.set_value(); });
+    done.wait();
+}
 
 // Picture n has a colour of its own, so the screen tells which page is shown.
 engine::Color4B colourOf(int number) {
@@ -54,6 +84,17 @@ protected:
     float stripX(GalleryScene* gallery) const { return gallery->getStrip()->getPositionX(); }
     void settle() { advance(GalleryScene::kPageSlideSeconds + 0.05); }
     void swipe(float dx) { drag(middle(), middle() + Vec2(dx, 0), 10); }
+    // The pictures decoded in the background so far are on their pages, and drawn.
+    void finishDecoding() {
+        engine::Director::getInstance()->waitForBackgroundWork();
+        runFrames(1);
+    }
+    // A file whose header looks right over a body that does not decode.
+    void brokenPicture(int number) {
+        std::ifstream in(dataDir() + PictureStore::fileName(1), std::ios::binary);
+        std::string whole(std::istreambuf_iterator<char>(in), {});
+        writeDataFile(PictureStore::fileName(number), whole.substr(0, 40));
+    }
 };
 
 class GalleryShapes : public GalleryTest, public ::testing::WithParamInterface<int> {};
@@ -121,19 +162,14 @@ TEST_F(GalleryTest, WhatThePagesAreDependsOnTheFilesThatLoad) {
 TEST_F(GalleryTest, UnreadableFilesAreSkippedWithoutAGap) {
     savedPictures({1, 3, 5}, 5);
     writeDataFile("IMGE_2.png", "not a picture at all");
-    // A header that looks right over a body that does not decode.
-    std::string whole;
-    {
-        std::ifstream in(dataDir() + "IMGE_1.png", std::ios::binary);
-        whole.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    writeDataFile("IMGE_4.png", whole.substr(0, 40));
+    brokenPicture(4);
     GalleryScene* gallery = showGallery();
     EXPECT_EQ(gallery->getPageNumbers().front(), 1) << "a file that is no PNG never becomes a page";
     std::vector<engine::Color4B> seen = {pixelAt(middle())};
     for (int swipes = 0; swipes < 4; ++swipes) {
         swipe(-200);
         settle();
+        finishDecoding();
         seen.push_back(pixelAt(middle()));
     }
     EXPECT_EQ(gallery->getPageNumbers(), (std::vector<int>{1, 3, 5})) << "one whose picture does not decode is dropped";
@@ -155,6 +191,7 @@ TEST_F(GalleryTest, SwipesTurnOnePageAndStopAtBothEnds) {
     drag(middle(), middle() + Vec2(-5, 0), 5);
     EXPECT_EQ(gallery->getPage(), 1) << "a 5-unit drag to the left turns a page";
     settle();
+    finishDecoding();
     EXPECT_FLOAT_EQ(stripX(gallery), -w()) << "a whole page in 0.5 s";
     EXPECT_EQ(pixelAt(middle()), colourOf(2));
 
@@ -179,6 +216,7 @@ TEST_F(GalleryTest, SwipesTurnOnePageAndStopAtBothEnds) {
     EXPECT_GT(stripX(gallery), -w());
     EXPECT_LT(stripX(gallery), 0) << "sliding back";
     settle();
+    finishDecoding();
     EXPECT_FLOAT_EQ(stripX(gallery), 0);
     EXPECT_EQ(pixelAt(middle()), colourOf(1));
 }
@@ -237,20 +275,27 @@ TEST_F(GalleryTest, TouchesUnderTheTopOfTheScreenAreTheHeadersAndDoneGoesHome) {
     EXPECT_EQ(soundsPlayed().empty() ? "" : soundsPlayed().front(), "magic-chime-06.mp3") << "done itself is silent";
 }
 
-TEST_F(GalleryTest, OnlyThePagesNearTheOneShownAreDecoded) {
+TEST_F(GalleryTest, OnlyThePagesNearTheOneShownAreDecodedAndTheyArriveWithoutStalling) {
     std::vector<int> twelve = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     savedPictures(twelve, 12, 0);
     GalleryScene* gallery = showGallery();
     ASSERT_EQ(gallery->getPageCount(), 12u);
-    EXPECT_LE(gallery->getDecodedPageCount(), 2u) << "the first page and its neighbour";
-    EXPECT_TRUE(gallery->isPageDecoded(0));
+    EXPECT_TRUE(gallery->isPageDecoded(0)) << "the gallery opens on a whole first picture";
+    EXPECT_EQ(pixelAt(middle()), colourOf(1));
+    finishDecoding();
+    EXPECT_TRUE(gallery->isPageDecoded(1)) << "its neighbour follows in the background";
+    EXPECT_EQ(gallery->getDecodedPageCount(), 2u);
 
     for (int page = 1; page < 12; ++page) {
         swipe(-120);
         for (int frame = 0; frame < 32; ++frame) {
             runFrames(1);
             ASSERT_LE(gallery->getDecodedPageCount(), 4u) << "page " << page;
+            engine::Color4B shown = pixelAt(middle());
+            EXPECT_TRUE(shown == colourOf(page) || shown == colourOf(page + 1) || shown == kWhite)
+                << "the page left, the page coming or a white page still on its way; page " << page << " frame " << frame;
         }
+        finishDecoding();
         ASSERT_EQ(gallery->getPage(), page);
         EXPECT_TRUE(gallery->isPageDecoded(static_cast<size_t>(page)));
         EXPECT_EQ(pixelAt(middle()), colourOf(page + 1)) << "page " << page;
@@ -258,15 +303,80 @@ TEST_F(GalleryTest, OnlyThePagesNearTheOneShownAreDecoded) {
     EXPECT_FALSE(gallery->isPageDecoded(0)) << "far pages are released";
 
     tap(middle());   // back to the first page across all the others
+    engine::Director::getInstance()->waitForBackgroundWork();
+    EXPECT_TRUE(gallery->isPageDecoded(0)) << "the page a slide heads for is decoded as it starts";
     for (int frame = 0; frame < 32; ++frame) {
         runFrames(1);
-        ASSERT_LE(gallery->getDecodedPageCount(), 4u);
+        ASSERT_LE(gallery->getDecodedPageCount(), 5u) << "the pages near the strip and the one it heads for";
         engine::Color4B shown = pixelAt(middle());
-        bool aPictureShows = false;
+        bool aPictureShows = shown == kWhite;
         for (int number = 1; number <= 12; ++number) aPictureShows |= shown == colourOf(number);
-        EXPECT_TRUE(aPictureShows) << "every page the strip slides past shows its picture, frame " << frame;
+        EXPECT_TRUE(aPictureShows) << "a picture or a white page still on its way, frame " << frame;
     }
-    EXPECT_EQ(pixelAt(middle()), colourOf(1));
+    EXPECT_EQ(pixelAt(middle()), colourOf(1)) << "the slide ends on a whole picture";
+    finishDecoding();
+    EXPECT_EQ(gallery->getDecodedPageCount(), 2u);
+}
+
+TEST_F(GalleryTest, FarPagesAreNeverDecodedAndLateResultsAreDropped) {
+    savedPictures({1, 2, 3, 4, 5, 6}, 6);
+    brokenPicture(3);   // decoding it would drop it from the strip: its page tells whether it was
+    GalleryScene* gallery = showGallery();
+    finishDecoding();
+    const std::vector<int> all = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(gallery->getPageNumbers(), all) << "the third page is too far to be decoded";
+    EXPECT_FALSE(logContains("IMGE_3.png")) << "not even tried";
+    const Vec2 start{w() - 50, h() / 2};
+    const Vec2 across = start - Vec2(w() * 0.8f, 0);   // brings the third page near
+
+    {
+        SCOPED_TRACE("the page goes far again before its decode starts");
+        WorkerGate gate;
+        touchDown(start);
+        touchMove(across);
+        EXPECT_TRUE(gallery->isPageWaiting(2));
+        touchMove(start);
+        EXPECT_FALSE(gallery->isPageWaiting(2));
+        touchUp(start);
+        gate.release();
+        finishDecoding();
+        EXPECT_EQ(gallery->getPageNumbers(), all) << "its decode was skipped";
+        EXPECT_FALSE(logContains("IMGE_3.png"));
+    }
+    {
+        SCOPED_TRACE("the page goes far again after its decode finished, before it arrived");
+        touchDown(start);
+        touchMove(across);
+        waitForWorkerOnly();
+        ASSERT_TRUE(logContains("IMGE_3.png")) << "decoded, and it failed";
+        touchMove(start);
+        runFrames(1);
+        EXPECT_EQ(gallery->getPageNumbers(), all) << "the late result is dropped";
+        touchUp(start);
+        finishDecoding();
+    }
+
+    // A late good picture is dropped too, and the page decodes again when it comes back.
+    savedPictures({3}, 6);
+    gallery = showGallery();
+    finishDecoding();
+    ASSERT_EQ(gallery->getPageNumbers(), all);
+    touchDown(start);
+    touchMove(across);
+    waitForWorkerOnly();
+    touchMove(start);
+    runFrames(1);
+    EXPECT_FALSE(gallery->isPageDecoded(2)) << "it went far before it arrived";
+    EXPECT_FALSE(gallery->isPageWaiting(2));
+    EXPECT_EQ(gallery->getDecodedPageCount(), 2u);
+    touchUp(start);
+    for (int page = 1; page <= 2; ++page) {
+        swipe(-200);
+        settle();
+        finishDecoding();
+    }
+    ASSERT_EQ(gallery->getPage(), 2);
+    EXPECT_EQ(pixelAt(middle()), colourOf(3));
 }
 
 }  // namespace
