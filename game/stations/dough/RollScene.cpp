@@ -22,6 +22,7 @@
 #include "game/app/ScreenShape.h"
 #include "game/app/SoundManager.h"
 #include "game/widgets/Button.h"
+#include "game/widgets/TableBackground.h"
 
 using namespace engine;
 
@@ -77,12 +78,7 @@ void RollScene::buildLayout() {
     const bool shortScreen = isShortScreen();
     const float drop = shortScreen ? kShortScreenDrop : 0;
 
-    background_ = Sprite::create("bg-xxx.png");
-    background_->setName("background");
-    background_->setPosition(w / 2, 0);
-    background_->setAnchorPoint(Vec2(0.5f, 0));
-    if (float pictureHeight = background_->getContentSize().height; pictureHeight > 0)
-        background_->setScale(std::max(1.0f, h / pictureHeight));
+    background_ = createTableBackground();
     addChild(background_.get(), 0);
 
     board_ = Sprite::create("thot.png");

@@ -14,6 +14,7 @@
 #include "game/app/SoundManager.h"
 #include "game/state/Pizza.h"
 #include "game/stations/table/CutLines.h"
+#include "game/widgets/TableBackground.h"
 #include "game/widgets/UI.h"
 
 using namespace engine;
@@ -56,13 +57,7 @@ void CutScene::buildLayout() {
     const Size visible = Director::getInstance()->getVisibleSize();
     const float w = visible.width, h = visible.height;
 
-    RefPtr<Sprite> background = Sprite::create("bg-xxx.png");
-    background->setName("background");
-    background->setAnchorPoint({0.5f, 0});
-    background->setPosition(w / 2, 0);
-    if (float height = background->getContentSize().height; height > 0)
-        background->setScale(std::max(1.0f, h / height));
-    addChild(background.get());
+    addChild(createTableBackground().get());
 
     plateCentre_ = Vec2(w / 2, h / 2 - kPlateBelowMiddle);
     plate_ = Sprite::create("dia33.png");

@@ -28,6 +28,7 @@
 #include "game/stations/toppings/ChonRauLayer.h"
 #include "game/stations/toppings/ChonSushiLayer.h"
 #include "game/stations/toppings/NumberedPicture.h"
+#include "game/widgets/TableBackground.h"
 
 using namespace engine;
 
@@ -96,12 +97,7 @@ void VeBanhScene::buildLayout() {
     const Size visible = Director::getInstance()->getVisibleSize();
     const float w = visible.width, h = visible.height;
 
-    background_ = Sprite::create("bg-xxx.png");
-    background_->setName("background");
-    background_->setPosition(w / 2, 0);
-    background_->setAnchorPoint(Vec2(0.5f, 0));
-    if (float pictureHeight = background_->getContentSize().height; pictureHeight > 0)
-        background_->setScale(std::max(1.0f, h / pictureHeight));
+    background_ = createTableBackground();
     addChild(background_.get(), 0);
 
     plate_ = Sprite::create("dia33.png");
