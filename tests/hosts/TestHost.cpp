@@ -7,10 +7,6 @@
 #include "engine/platform/Director.h"
 #include "hosts/common/AppFactory.h"
 
-// Mesa's software rasteriser keeps some per-texture state until its context ends, and the
-// process-wide EGL context lives until exit: the leak checker would blame us for the driver.
-extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
-
 namespace hosts::testing {
 
 const std::string& scratchFolder() {

@@ -8,12 +8,6 @@
 #include "engine/platform/EglContext.h"
 #include "engine/render/Renderer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Mesa's software rasteriser keeps a few allocations that it frees only through paths that never
-// run before exit; their stacks lie wholly inside the driver. Leaks of ours are still reported.
-extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
-#endif
-
 namespace engine {
 void PrintTo(const Color4B& color, std::ostream* out) {
     *out << "(" << int{color.r} << ", " << int{color.g} << ", " << int{color.b} << ", " << int{color.a} << ")";

@@ -1,1 +1,1 @@
-target_sources(engine_tests PRIVATE engine/support/GLTestContext.cpp)
+target_sources(engine_tests PRIVATE engine/support/GLTestContext.cpp support/MesaLeakSuppression.cpp)

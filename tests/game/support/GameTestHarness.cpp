@@ -24,12 +24,6 @@
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/headless/ScriptRunner.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Mesa's software rasteriser keeps a few allocations it frees only on paths that never run
-// before exit; their stacks lie wholly inside the driver. Leaks of ours are still reported.
-extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
-#endif
-
 namespace engine {
 void PrintTo(const Color4B& color, std::ostream* out) {
     *out << "(" << int{color.r} << ", " << int{color.g} << ", " << int{color.b} << ", " << int{color.a} << ")";
