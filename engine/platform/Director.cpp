@@ -185,16 +185,26 @@ void Director::drawScene() {
 void Director::runAfterDraw(std::function<void()> fn) { afterDraw_.push_back(std::move(fn)); }
 
 void Director::runDeferredWork() {
+    if (backgroundWork_ == BackgroundWork::FinishEachFrame) {
+        waitForBackgroundWork();
+        return;
+    }
     // Work queued by the deferred work itself waits for the next frame.
     std::vector<std::function<void()>> now;
     now.swap(afterDraw_);
     for (auto& fn : now) fn();
+    runPosted(false);
+}
+
+bool Director::runPosted(bool waitForIdle) {
     std::vector<std::function<void()>> posted;
     {
-        std::lock_guard lock(worker_->mutex);
+        std::unique_lock lock(worker_->mutex);
+        if (waitForIdle) worker_->idle.wait(lock, [this] { return worker_->jobs.empty() && !worker_->busy; });
         posted.swap(worker_->posted);
     }
     for (auto& fn : posted) fn();
+    return !posted.empty();
 }
 
 // --- Background work ---
@@ -217,13 +227,9 @@ void Director::waitForBackgroundWork() {
     std::vector<std::function<void()>> now;
     now.swap(afterDraw_);
     for (auto& fn : now) fn();
-    std::vector<std::function<void()>> posted;
-    {
-        std::unique_lock lock(worker_->mutex);
-        worker_->idle.wait(lock, [this] { return worker_->jobs.empty() && !worker_->busy; });
-        posted.swap(worker_->posted);
+    // A result applied here may start more work (a gallery page dropped brings the next one near).
+    while (runPosted(true)) {
     }
-    for (auto& fn : posted) fn();
 }
 
 // --- Capture ---

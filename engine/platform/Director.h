@@ -2,7 +2,17 @@
 // interval and the engine's shared services (renderer, actions, scheduler, touch dispatch).
 // One frame: (1) the host delivers queued input, (2) actions advance, then per-frame updates,
 // (3) a pending scene change is applied, (4) the scene or transition is drawn, (5) deferred
-// work after drawing (picture saves) runs. Main thread only.
+// work after drawing (picture saves) runs, then what the background worker posted back.
+// Main thread only, but for postToMainThread.
+//
+// Background work and determinism. One worker thread runs jobs in order (PNG encoding, picture
+// decoding). How its results meet the frames is the host's choice (setBackgroundWork):
+// - Asynchronous (the desktop and device hosts): a result is applied at step 5 of the first frame
+//   after the worker finished it, so it depends on the machine's speed; a frame never waits.
+// - FinishEachFrame (the headless host, tests): step 5 waits until every job started so far, and
+//   every job those results started in turn, has finished and been applied. A result therefore
+//   lands in the frame its job was started in, whatever the machine's load, and the same script,
+//   seed and assets give the same trace and the same pictures.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +66,9 @@ public:
     Scene* getActiveScene() const;
 
     // --- Frame loop ---
+    enum class BackgroundWork { Asynchronous, FinishEachFrame };
+    void setBackgroundWork(BackgroundWork mode) { backgroundWork_ = mode; }
+    BackgroundWork getBackgroundWork() const { return backgroundWork_; }
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
@@ -68,7 +81,8 @@ public:
     void runAfterDraw(std::function<void()> fn);
     // Runs fn on the main thread at the next frame's step 5; safe to call from any thread.
     void postToMainThread(std::function<void()> fn);
-    // Waits for background work (picture encoding) to finish and runs what it posted back.
+    // Runs the work queued for after drawing, then waits until the worker is idle and runs what
+    // it posted back, again and again until nothing is left (a result may start more work).
     void waitForBackgroundWork();
     // Runs fn on the background worker (one thread, in order).
     void runInBackground(std::function<void()> fn);
@@ -94,6 +108,8 @@ private:
     void applyPendingScene();
     void drawScene();
     void runDeferredWork();
+    // Runs what the worker posted back (after waiting for it to be idle); true if anything ran.
+    bool runPosted(bool waitForIdle);
 
     Size visibleSize_{768, 1024};
     uint32_t viewFramebuffer_ = 0;
@@ -101,6 +117,7 @@ private:
     int viewPixelsHigh_ = 1024;
     double animationInterval_ = 1.0 / 60;
     bool animating_ = true;
+    BackgroundWork backgroundWork_ = BackgroundWork::Asynchronous;
     double totalTime_ = 0;
     uint64_t totalFrames_ = 0;
 

@@ -117,37 +117,55 @@ Image RenderTexture::readPixels() {
     return Image(width_, height_, std::move(pixels));
 }
 
-bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, SaveCallback done) {
+namespace {
+
+// The full path a save goes to: a name is in the writable directory, a full path is kept.
+// Empty (logged) when there is nowhere to save.
+std::string savePathFor(const std::string& fileName) {
     if (fileName.empty()) {
         log::warn("RenderTexture: saveToFile needs a file name");
-        return false;
+        return {};
     }
-    std::string fullPath = fileName;
-    if (fileName.front() != '/') {
-        std::string folder = FileUtils::getInstance().getWritablePath();
-        if (folder.empty()) return false;   // FileUtils logged why
-        fullPath = folder + fileName;
-    }
+    if (fileName.front() == '/') return fileName;
+    std::string folder = FileUtils::getInstance().getWritablePath();
+    return folder.empty() ? std::string() : folder + fileName;   // FileUtils logged why
+}
+
+}  // namespace
+
+bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, SaveCallback done) {
+    std::string fullPath = savePathFor(fileName);
+    if (fullPath.empty()) return false;
     // Kept alive until the pixels are copied: a picture made only to be saved may have no other owner.
     RefPtr<RenderTexture> self(this);
     Director::getInstance()->runAfterDraw([self, fullPath, withAlpha, done = std::move(done)]() mutable {
-        Image picture = self->readPixels();
-        if (picture.isEmpty()) {
+        auto picture = std::make_shared<const Image>(self->readPixels());
+        if (picture->isEmpty()) {
             log::warn("RenderTexture: nothing to save to '", fullPath, "'");
             if (done) done(false, fullPath);
             return;
         }
-        // `done` may hold references that are not thread-safe: it is only moved on the worker,
-        // never copied or destroyed there.
-        Director::getInstance()->runInBackground([picture = std::move(picture), fullPath, withAlpha,
-                                                  done = std::move(done)]() mutable {
-            std::vector<uint8_t>& pixels = picture.getData();
-            Image::unpremultiply(pixels.data(), pixels.size() / 4);
-            bool ok = picture.savePngAtomically(fullPath, withAlpha);   // logs a failure
-            Director::getInstance()->postToMainThread([ok, fullPath, done = std::move(done)]() {
-                if (ok) trace::emit("picture", {{"path", fullPath}});
-                if (done) done(ok, fullPath);
-            });
+        savePixelsToFile(std::move(picture), fullPath, withAlpha, std::move(done));
+    });
+    return true;
+}
+
+bool RenderTexture::savePixelsToFile(std::shared_ptr<const Image> premultiplied, const std::string& fileName,
+                                     bool withAlpha, SaveCallback done) {
+    std::string fullPath = savePathFor(fileName);
+    if (fullPath.empty() || !premultiplied || premultiplied->isEmpty()) return false;
+    // `done` may hold references that are not thread-safe: it is only moved on the worker,
+    // never copied or destroyed there.
+    Director::getInstance()->runInBackground([premultiplied = std::move(premultiplied), fullPath, withAlpha,
+                                              done = std::move(done)]() mutable {
+        Image straight(premultiplied->getWidth(), premultiplied->getHeight(), premultiplied->getData());
+        premultiplied.reset();   // the caller's copy may be the last: let it go from here
+        std::vector<uint8_t>& pixels = straight.getData();
+        Image::unpremultiply(pixels.data(), pixels.size() / 4);
+        bool ok = straight.savePngAtomically(fullPath, withAlpha);   // logs a failure
+        Director::getInstance()->postToMainThread([ok, fullPath, done = std::move(done)]() {
+            if (ok) trace::emit("picture", {{"path", fullPath}});
+            if (done) done(ok, fullPath);
         });
     });
     return true;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/render/Image.h"
@@ -41,6 +42,10 @@ public:
     // the save could not be started.
     using SaveCallback = std::function<void(bool ok, const std::string& fullPath)>;
     bool saveToFile(const std::string& fileName, bool withAlpha = true, SaveCallback done = {});
+    // Saves pixels already read back with readPixels() (premultiplied, top row first) as
+    // saveToFile does, from the encoding on: the caller may go on showing the same pixels.
+    static bool savePixelsToFile(std::shared_ptr<const Image> premultiplied, const std::string& fileName,
+                                 bool withAlpha = true, SaveCallback done = {});
 
     void visit(Renderer& renderer, const DrawState& parentState) override;
     std::string getDescription() const override { return "RenderTexture"; }

@@ -154,13 +154,23 @@ void GalleryScene::buildPagesLayout(float w, float h) {
 
 void GalleryScene::findPictures() {
     // Every picture file on disk, in number order; only the header is read here. Files past the
-    // counter are shown too: they are the player's, from before a lost settings file.
-    for (int number : PictureStore::numbersOnDisk()) {
+    // counter are shown too: they are the player's, from before a lost settings file. A picture
+    // still being written is shown from the pixels the store keeps.
+    std::vector<int> numbers = PictureStore::numbersOnDisk();
+    for (int number : PictureStore::numbersBeingWritten()) numbers.push_back(number);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (int number : numbers) {
         Page page;
         page.number = number;
         page.path = PictureStore::pathOf(number);
         int width = 0, height = 0;
-        if (!engine::Image::readPngSize(page.path, &width, &height)) continue;   // logged
+        if (auto pixels = PictureStore::pictureBeingWritten(number)) {
+            width = pixels->getWidth();
+            height = pixels->getHeight();
+        } else if (!engine::Image::readPngSize(page.path, &width, &height)) {
+            continue;   // logged
+        }
         page.size = engine::Size(static_cast<float>(width), static_cast<float>(height));
         pages_.push_back(std::move(page));
     }
@@ -178,6 +188,7 @@ void GalleryScene::placePages() {
 }
 
 bool GalleryScene::decodePictureNow(Page& page) {
+    if (auto pixels = PictureStore::pictureBeingWritten(page.number)) return showPicture(page, *pixels);
     engine::Image image;
     if (!image.loadFile(page.path)) return false;   // logged, naming the file
     engine::Image::premultiply(image.getData().data(), image.getData().size() / 4);
@@ -185,6 +196,11 @@ bool GalleryScene::decodePictureNow(Page& page) {
 }
 
 void GalleryScene::requestPicture(Page& page) {
+    // Still on its way to disk: its pixels are here already.
+    if (auto pixels = PictureStore::pictureBeingWritten(page.number)) {
+        showPicture(page, *pixels);
+        return;
+    }
     auto request = std::make_shared<DecodeRequest>();
     page.request = request;
     engine::Director::getInstance()->runInBackground([this, request, path = page.path] {

@@ -3,6 +3,8 @@
 // shows the empty gallery and a back button. Pictures are found by their PNG headers and only the
 // pages near the one shown are decoded, on the background worker, so the gallery stays fast and
 // small however many there are; a page whose picture is still on its way shows the white page.
+// A picture the player saved a moment ago whose file is not written yet is shown from the pixels
+// the picture store keeps, so it is never missing.
 #pragma once
 
 #include <atomic>

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <map>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/render/Image.h"
 #include "engine/scene/RenderTexture.h"
 #include "game/app/SoundManager.h"
 
@@ -17,6 +19,12 @@ namespace {
 
 constexpr const char* kPrefix = "IMGE_";
 constexpr const char* kSuffix = ".png";
+
+// The pictures on their way to disk, by number; an entry goes when its save has ended.
+std::map<int, std::shared_ptr<const engine::Image>>& beingWritten() {
+    static std::map<int, std::shared_ptr<const engine::Image>> pictures;
+    return pictures;
+}
 
 // Draws node with the transform it has on screen (its parents' too), so a node deep in a scene
 // lands in the picture where the player sees it.
@@ -67,7 +75,19 @@ int PictureStore::nextNumber() {
     int last = std::max(0, engine::SettingsStore::getInstance().getIntegerForKey(kCounterKey, 0));
     std::vector<int> onDisk = numbersOnDisk();
     if (!onDisk.empty()) last = std::max(last, onDisk.back());
+    if (!beingWritten().empty()) last = std::max(last, beingWritten().rbegin()->first);
     return last == INT_MAX ? 0 : last + 1;
+}
+
+std::vector<int> PictureStore::numbersBeingWritten() {
+    std::vector<int> numbers;
+    for (const auto& [number, pixels] : beingWritten()) numbers.push_back(number);
+    return numbers;
+}
+
+std::shared_ptr<const engine::Image> PictureStore::pictureBeingWritten(int number) {
+    auto found = beingWritten().find(number);
+    return found == beingWritten().end() ? nullptr : found->second;
 }
 
 int PictureStore::savePicture(engine::Size size, const std::vector<engine::Node*>& nodes) {
@@ -91,12 +111,21 @@ int PictureStore::savePicture(engine::Size size, const std::vector<engine::Node*
     settings.setIntegerForKey(kCounterKey, number);
     settings.flush();   // a failure is logged; the number is still past the files on disk
 
-    // Encoded on the worker after this frame's drawing and renamed into place; a failure is logged
-    // there, naming the file, and leaves every other picture as it was.
-    if (!picture->saveToFile(fileName(number), true)) {
+    // The pixels are read now, so the picture can be shown before its file exists; encoded on the
+    // worker and renamed into place. A failure is logged there, naming the file, and leaves every
+    // other picture as it was.
+    auto pixels = std::make_shared<const engine::Image>(picture->readPixels());
+    if (pixels->isEmpty()) {
+        engine::log::error("PictureStore: ", fileName(number), " was not saved: its pixels could not be read");
+        return 0;
+    }
+    bool started = engine::RenderTexture::savePixelsToFile(pixels, fileName(number), true,
+                                                           [number](bool, const std::string&) { beingWritten().erase(number); });
+    if (!started) {
         // The folder's own trouble was reported once, when it was first looked for.
         engine::log::error("PictureStore: ", fileName(number), " was not saved: there is no folder to save into");
         return 0;
     }
+    beingWritten()[number] = std::move(pixels);
     return number;
 }

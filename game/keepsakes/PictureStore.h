@@ -3,14 +3,18 @@
 // flushed before the file is written, and a new number lies past every picture on disk even when
 // the settings were lost. The PNG is encoded on the engine's worker and renamed into place, so a
 // file is whole or absent; a failed write is logged once and leaves the other pictures alone.
+// Until its file is in place, a picture is "being written": the store keeps its pixels, so a
+// gallery opened at once shows it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/Size.h"
 
 namespace engine {
+class Image;
 class Node;
 }
 
@@ -32,8 +36,14 @@ public:
     static int numberOfFileName(const std::string& name);
     // The picture files present, ascending by number.
     static std::vector<int> numbersOnDisk();
-    // The number the next save will take: past the counter and past every picture on disk.
+    // The number the next save will take: past the counter, every picture on disk and every
+    // picture being written.
     static int nextNumber();
+
+    // The pictures saved whose files are not in place yet, ascending by number, and their pixels
+    // (premultiplied, top row first; null for a number not being written). Main thread only.
+    static std::vector<int> numbersBeingWritten();
+    static std::shared_ptr<const engine::Image> pictureBeingWritten(int number);
 
 private:
     PictureStore() = delete;

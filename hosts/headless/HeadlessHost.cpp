@@ -69,6 +69,9 @@ bool HeadlessHost::start(const HostOptions& options, std::string* error) {
     }
     director.setViewTarget(context_->getFramebuffer(), pixelsWide_, pixelsHigh_);
     director.setAnimationInterval(kFrameSeconds);
+    // A run's outcome must not depend on the machine's speed: background results land in the
+    // frame their work was started in.
+    director.setBackgroundWork(Director::BackgroundWork::FinishEachFrame);
     // Plays nothing and writes every call down with its game time.
     engine::AudioEngine::getInstance().setBackend(std::make_unique<engine::RecordingBackend>());
 

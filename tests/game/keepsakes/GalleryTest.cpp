@@ -8,6 +8,7 @@
 #include "engine/platform/Director.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Image.h"
+#include "engine/scene/LayerColor.h"
 #include "game/keepsakes/GalleryScene.h"
 #include "game/keepsakes/PictureStore.h"
 #include "support/GameTestHarness.h"
@@ -177,6 +178,34 @@ TEST_F(GalleryTest, UnreadableFilesAreSkippedWithoutAGap) {
         << "the player sees 1, 3, 5 and no blank page";
     EXPECT_EQ(gallery->getPage(), 2);
     EXPECT_FLOAT_EQ(stripX(gallery), -2 * w());
+}
+
+TEST_F(GalleryTest, APictureStillBeingWrittenIsAlreadyItsPage) {
+    savedPictures({1}, 1);
+    // As on the desktop: the worker's results come when they come, and here not before the gate opens.
+    engine::Director::getInstance()->setBackgroundWork(engine::Director::BackgroundWork::Asynchronous);
+    engine::RefPtr<engine::LayerColor> plate = engine::LayerColor::create(colourOf(2));
+    {
+        WorkerGate gate;   // busy with something else: the new file cannot be written yet
+        ASSERT_EQ(PictureStore::savePicture(visibleSize(), {plate.get()}), 2);
+        runFrames(2);
+        ASSERT_FALSE(fs::exists(dataDir() + PictureStore::fileName(2)));
+        EXPECT_EQ(PictureStore::numbersBeingWritten(), (std::vector<int>{2}));
+        EXPECT_EQ(PictureStore::nextNumber(), 3) << "a picture on its way keeps its number";
+
+        GalleryScene* gallery = showGallery();
+        EXPECT_EQ(gallery->getPageNumbers(), (std::vector<int>{1, 2})) << "the new picture is not skipped";
+        EXPECT_TRUE(gallery->isPageDecoded(1)) << "shown from the pixels in memory";
+        swipe(-200);
+        settle();
+        EXPECT_EQ(pixelAt(middle()), colourOf(2));
+    }
+    finishDecoding();
+    EXPECT_TRUE(fs::exists(dataDir() + PictureStore::fileName(2)));
+    EXPECT_TRUE(PictureStore::numbersBeingWritten().empty()) << "written, so no longer kept";
+
+    GalleryScene* again = showGallery();
+    EXPECT_EQ(again->getPageNumbers(), (std::vector<int>{1, 2}));
 }
 
 TEST_F(GalleryTest, SwipesTurnOnePageAndStopAtBothEnds) {
