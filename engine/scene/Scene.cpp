@@ -4,21 +4,12 @@
 
 namespace engine {
 
-Scene::Scene() {
+Scene::Scene(std::string name) : name_(std::move(name)) {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint({0.5f, 0.5f});
     setContentSize(Director::getInstance()->getVisibleSize());
 }
 
-RefPtr<Scene> Scene::create() { return RefPtr<Scene>(new Scene()); }
-
-std::string Scene::getDescription() const {
-    // A game scene is a Scene holding its station layer: it goes by the layer's name.
-    for (const RefPtr<Node>& child : getChildren()) {
-        std::string name = child->getDescription();
-        if (name != "Layer" && name != "Node" && name != "LayerColor") return name;
-    }
-    return "Scene";
-}
+RefPtr<Scene> Scene::create(std::string name) { return RefPtr<Scene>(new Scene(std::move(name))); }
 
 }  // namespace engine

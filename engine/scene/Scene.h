@@ -1,6 +1,9 @@
 // Scene: the root of what is shown; full screen at (0,0), its origin at its position.
-// Game scenes are a Scene holding one full-screen layer class of their own.
+// A scene carries the name it was made with ("Scene" by default): the trace and scripts know it
+// by that name.
 #pragma once
+
+#include <string>
 
 #include "engine/scene/Node.h"
 
@@ -8,11 +11,14 @@ namespace engine {
 
 class Scene : public Node {
 public:
-    static RefPtr<Scene> create();
-    std::string getDescription() const override;
+    [[nodiscard]] static RefPtr<Scene> create(std::string name = "Scene");
+    std::string getDescription() const override { return name_; }
 
 protected:
-    Scene();
+    explicit Scene(std::string name = "Scene");
+
+private:
+    std::string name_;
 };
 
 }  // namespace engine

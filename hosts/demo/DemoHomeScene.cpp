@@ -44,7 +44,7 @@ RefPtr<engine::ParticleSystem> makeFountain() {
 }  // namespace
 
 RefPtr<engine::Scene> DemoHomeScene::createScene() {
-    RefPtr<engine::Scene> scene = engine::Scene::create();
+    RefPtr<engine::Scene> scene = engine::Scene::create("DemoHomeScene");
     scene->addChild(create());
     return scene;
 }

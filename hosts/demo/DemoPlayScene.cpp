@@ -17,7 +17,7 @@ using engine::RefPtr;
 using engine::Vec2;
 
 RefPtr<engine::Scene> DemoPlayScene::createScene() {
-    RefPtr<engine::Scene> scene = engine::Scene::create();
+    RefPtr<engine::Scene> scene = engine::Scene::create("DemoPlayScene");
     scene->addChild(create());
     return scene;
 }

@@ -36,7 +36,7 @@ public:
 };
 
 RefPtr<Scene> stationScene(const std::string& name) {
-    RefPtr<Scene> scene = Scene::create();
+    RefPtr<Scene> scene = Scene::create(name);
     scene->addChild(RefPtr<Station>(new Station(name)));
     return scene;
 }
