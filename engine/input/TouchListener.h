@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/base/RefPtr.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -35,5 +36,19 @@ private:
     bool enabled_ = true;
     bool registered_ = false;
 };
+
+// Wires the four handlers of `handler` (onTouchBegan returning bool, onTouchMoved, onTouchEnded,
+// onTouchCancelled, each taking Touch*) to a new listener on `node`. The handler must outlive the
+// listener: it is usually the node itself, or the layer that owns it.
+template <class Handler>
+RefPtr<TouchListener> listenToTouches(Node* node, Handler* handler) {
+    RefPtr<TouchListener> listener = TouchListener::create();
+    listener->onTouchBegan = [handler](Touch* touch) { return handler->onTouchBegan(touch); };
+    listener->onTouchMoved = [handler](Touch* touch) { handler->onTouchMoved(touch); };
+    listener->onTouchEnded = [handler](Touch* touch) { handler->onTouchEnded(touch); };
+    listener->onTouchCancelled = [handler](Touch* touch) { handler->onTouchCancelled(touch); };
+    node->addTouchListener(listener.get());
+    return listener;
+}
 
 }  // namespace engine
