@@ -2,8 +2,6 @@
 // Sections: creation, view, scenes, frame loop, background work, capture.
 #include "engine/platform/Director.h"
 
-#include <GLES3/gl3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -238,19 +236,9 @@ Image Director::captureLastFrame() {
     int width = viewPixelsWide_, height = viewPixelsHigh_;
     if (!renderer_->isReady() || totalFrames_ == 0 || width <= 0 || height <= 0) return {};
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    glBindFramebuffer(GL_FRAMEBUFFER, viewFramebuffer_);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // GL rows run bottom-up; pictures top row first.
-    size_t rowBytes = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> row(rowBytes);
-    for (int y = 0; y < height / 2; ++y) {
-        uint8_t* top = pixels.data() + rowBytes * y;
-        uint8_t* bottom = pixels.data() + rowBytes * (height - 1 - y);
-        std::copy(top, top + rowBytes, row.data());
-        std::copy(bottom, bottom + rowBytes, top);
-        std::copy(row.data(), row.data() + rowBytes, bottom);
-    }
+    renderer_->pushTarget(viewFramebuffer_, width, height);
+    renderer_->readPixels(0, 0, width, height, pixels.data());   // top row first
+    renderer_->popTarget();
     Image::unpremultiply(pixels.data(), static_cast<size_t>(width) * height);
     return Image(width, height, std::move(pixels));
 }

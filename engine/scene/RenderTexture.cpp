@@ -1,13 +1,12 @@
 #include "engine/scene/RenderTexture.h"
 
-#include <GLES3/gl3.h>
-
 #include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -16,48 +15,18 @@ Renderer& sharedRenderer() { return Director::getInstance()->getRenderer(); }
 }
 
 RefPtr<RenderTexture> RenderTexture::create(int width, int height) {
-    if (width <= 0 || height <= 0) {
-        log::warn("RenderTexture: bad size ", width, "x", height);
-        return nullptr;
-    }
     RefPtr<RenderTexture> renderTexture(new RenderTexture());
-    if (!renderTexture->initBuffers(width, height)) return nullptr;
+    renderTexture->target_ = RenderTarget::create(width, height);   // a failure is logged there
+    if (!renderTexture->target_) return renderTexture;             // draws nothing, saves nothing
+    renderTexture->width_ = width;
+    renderTexture->height_ = height;
+    renderTexture->setAnchorPoint({0.5f, 0.5f});
+    renderTexture->setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
+    renderTexture->sprite_ = Sprite::createWithTexture(renderTexture->target_->getTexture());
+    renderTexture->sprite_->setPosition(static_cast<float>(width) / 2, static_cast<float>(height) / 2);
+    renderTexture->addChild(renderTexture->sprite_.get());
+    renderTexture->clear(0, 0, 0, 0);   // starts transparent
     return renderTexture;
-}
-
-bool RenderTexture::initBuffers(int width, int height) {
-    texture_ = Texture2D::createWithPremultipliedPixels(nullptr, width, height);
-    if (!texture_) return false;   // logged
-    // GL puts the first row drawn at v = 0: the picture's bottom.
-    texture_->setFlippedVertically(true);
-
-    GLint previousFramebuffer = 0, previousRenderbuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
-    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderbuffer);
-    glGenFramebuffers(1, &framebuffer_);
-    glGenRenderbuffers(1, &depthStencil_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->getName(), 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
-    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previousRenderbuffer));
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        log::warn("RenderTexture: a ", width, "x", height, " framebuffer is incomplete (0x", std::hex, status, ")");
-        return false;   // the destructor frees what was made
-    }
-    width_ = width;
-    height_ = height;
-
-    setAnchorPoint({0.5f, 0.5f});
-    setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
-    sprite_ = Sprite::createWithTexture(texture_.get());
-    sprite_->setPosition(static_cast<float>(width) / 2, static_cast<float>(height) / 2);
-    addChild(sprite_.get());
-    clear(0, 0, 0, 0);   // starts transparent
-    return true;
 }
 
 RenderTexture::~RenderTexture() {
@@ -65,27 +34,28 @@ RenderTexture::~RenderTexture() {
         log::warn("RenderTexture: destroyed between begin() and end()");
         end();
     }
-    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-    if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
 }
 
-Texture2D* RenderTexture::getTexture() const { return texture_.get(); }
+Texture2D* RenderTexture::getTexture() const { return target_ ? target_->getTexture() : nullptr; }
 
 void RenderTexture::begin() {
+    if (!target_) return;
     if (begun_) {
         log::warn("RenderTexture: begin() while already begun; ignored");
         return;
     }
-    sharedRenderer().pushTarget(framebuffer_, width_, height_);
+    sharedRenderer().pushTarget(target_->getFramebuffer(), width_, height_);
     begun_ = true;
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    if (!target_) return;
     begin();
     sharedRenderer().clear(Color4F{r, g, b, a});
 }
 
 void RenderTexture::end() {
+    if (!target_) return;
     if (!begun_) {
         log::warn("RenderTexture: end() without begin(); ignored");
         return;
@@ -95,6 +65,7 @@ void RenderTexture::end() {
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
+    if (!target_) return;
     if (begun_) {
         sharedRenderer().clear(Color4F{r, g, b, a});
         return;
@@ -105,13 +76,14 @@ void RenderTexture::clear(float r, float g, float b, float a) {
 }
 
 Image RenderTexture::readPixels() {
+    if (!target_) return Image();
     Renderer& renderer = sharedRenderer();
     if (!renderer.isReady()) {
         log::warn("RenderTexture: no renderer to read pixels with");
         return Image();
     }
     std::vector<uint8_t> pixels(static_cast<size_t>(width_) * height_ * 4);
-    if (!begun_) renderer.pushTarget(framebuffer_, width_, height_);
+    if (!begun_) renderer.pushTarget(target_->getFramebuffer(), width_, height_);
     renderer.readPixels(0, 0, width_, height_, pixels.data());
     if (!begun_) renderer.popTarget();
     return Image(width_, height_, std::move(pixels));
@@ -134,6 +106,10 @@ std::string savePathFor(const std::string& fileName) {
 }  // namespace
 
 bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, SaveCallback done) {
+    if (!target_) {
+        log::warn("RenderTexture: '", fileName, "' not saved: the picture could not be made");
+        return false;
+    }
     std::string fullPath = savePathFor(fileName);
     if (fullPath.empty()) return false;
     // Kept alive until the pixels are copied: a picture made only to be saved may have no other owner.

@@ -3,7 +3,9 @@
 // 8-bit stencil buffer. Between begin() and end(), node->visit() draws the node with its own
 // local transform (what sat at a screen position lands at that position of the picture).
 // saveToFile writes after the frame's drawing: pixels are copied on the main thread, encoded as
-// straight-alpha PNG on the worker and renamed into place.
+// straight-alpha PNG on the worker and renamed into place. One that could not be made (a bad
+// size, no GL) is still a node: it draws nothing, reads back nothing and saves nothing; ask
+// hasPicture().
 #pragma once
 
 #include <functional>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "engine/render/Image.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 
@@ -18,8 +21,9 @@ namespace engine {
 
 class RenderTexture : public Node {
 public:
-    // Null (and one log line) when the GL objects cannot be made.
-    static RefPtr<RenderTexture> create(int width, int height);
+    // Never null; one log line when the picture cannot be made.
+    [[nodiscard]] static RefPtr<RenderTexture> create(int width, int height);
+    bool hasPicture() const { return target_ != nullptr; }
 
     void begin();
     void beginWithClear(float r, float g, float b, float a);
@@ -28,7 +32,7 @@ public:
     // Accepted for compatibility: drawing always uses the node's own transform.
     void setKeepMatrix(bool keep) { keepMatrix_ = keep; }
 
-    // The sprite that shows the picture (a child of this node).
+    // The sprite that shows the picture (a child of this node; null without a picture).
     Sprite* getSprite() const { return sprite_.get(); }
     Texture2D* getTexture() const;
     int getPixelsWide() const { return width_; }
@@ -55,12 +59,9 @@ protected:
     RenderTexture() = default;
 
 private:
-    bool initBuffers(int width, int height);
     int width_ = 0;
     int height_ = 0;
-    uint32_t framebuffer_ = 0;
-    uint32_t depthStencil_ = 0;
-    RefPtr<Texture2D> texture_;
+    RefPtr<RenderTarget> target_;
     RefPtr<Sprite> sprite_;
     bool keepMatrix_ = false;
     bool begun_ = false;

@@ -74,3 +74,23 @@ TEST_F(RenderTextureTest, EraseBlendClearsWhereTheStampIsOpaque) {
         EXPECT_TRUE(pixelNear(pixelOf(read, c.x, 63 - c.y), c.expected));
     }
 }
+
+TEST_F(RenderTextureTest, OneThatCannotBeMadeIsANodeThatDrawsAndSavesNothing) {
+    for (auto [wide, high] : {std::pair{0, 80}, std::pair{100, -1}, std::pair{1 << 20, 4}}) {
+        SCOPED_TRACE(std::to_string(wide) + "x" + std::to_string(high));
+        RefPtr<RenderTexture> picture = RenderTexture::create(wide, high);
+        ASSERT_TRUE(picture) << "callers never check for null";
+        EXPECT_FALSE(picture->hasPicture());
+        picture->begin();
+        block(5, 5, 10, 10, {255, 0, 0, 255})->visit();
+        picture->end();
+        picture->clear(1, 1, 1, 1);
+        EXPECT_TRUE(picture->readPixels().isEmpty());
+        EXPECT_FALSE(picture->saveToFile("/tmp/never-written.png"));
+        beginScreenFrame();
+        renderer().clear({0, 0, 0, 1});
+        picture->setPosition(50, 50);
+        picture->visit(renderer(), DrawState{});
+        EXPECT_TRUE(pixelNear(readPixel(50, 50), {0, 0, 0, 255}, 0)) << "nothing drawn where it stands";
+    }
+}

@@ -1,0 +1,53 @@
+#include "engine/render/RenderTarget.h"
+
+#include <GLES3/gl3.h>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+RefPtr<RenderTarget> RenderTarget::create(int pixelsWide, int pixelsHigh) {
+    if (pixelsWide <= 0 || pixelsHigh <= 0) {
+        log::warn("RenderTarget: bad size ", pixelsWide, "x", pixelsHigh);
+        return nullptr;
+    }
+    RefPtr<RenderTarget> target(new RenderTarget());
+    if (!target->init(pixelsWide, pixelsHigh)) return nullptr;
+    return target;
+}
+
+bool RenderTarget::init(int pixelsWide, int pixelsHigh) {
+    texture_ = Texture2D::createWithPremultipliedPixels(nullptr, pixelsWide, pixelsHigh);
+    if (!texture_) return false;   // logged
+    // GL puts the first row drawn at v = 0: the picture's bottom.
+    texture_->setFlippedVertically(true);
+
+    GLint previousFramebuffer = 0, previousRenderbuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderbuffer);
+    glGenFramebuffers(1, &framebuffer_);
+    glGenRenderbuffers(1, &depthStencil_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, pixelsWide, pixelsHigh);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->getName(), 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previousRenderbuffer));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        log::warn("RenderTarget: a ", pixelsWide, "x", pixelsHigh, " framebuffer is incomplete (0x", std::hex, status,
+                  ")");
+        return false;   // the destructor frees what was made
+    }
+    pixelsWide_ = pixelsWide;
+    pixelsHigh_ = pixelsHigh;
+    return true;
+}
+
+RenderTarget::~RenderTarget() {
+    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+    if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
+}
+
+}  // namespace engine
