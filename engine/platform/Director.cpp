@@ -4,10 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
@@ -17,46 +13,9 @@
 #include "engine/platform/TransitionScene.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/system/Worker.h"
 
 namespace engine {
-
-// One background thread for work that must not stall a frame (PNG encoding), in order.
-struct Director::Worker {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::condition_variable idle;
-    std::deque<std::function<void()>> jobs;
-    std::vector<std::function<void()>> posted;   // back to the main thread
-    bool busy = false;
-    bool quit = false;
-    std::thread thread;
-
-    Worker() : thread([this] { run(); }) {}
-    ~Worker() {
-        {
-            std::lock_guard lock(mutex);
-            quit = true;
-        }
-        wake.notify_all();
-        thread.join();
-    }
-
-    void run() {
-        std::unique_lock lock(mutex);
-        while (true) {
-            wake.wait(lock, [this] { return quit || !jobs.empty(); });
-            if (jobs.empty()) return;   // quit, with nothing left to do
-            std::function<void()> job = std::move(jobs.front());
-            jobs.pop_front();
-            busy = true;
-            lock.unlock();
-            job();
-            lock.lock();
-            busy = false;
-            if (jobs.empty()) idle.notify_all();
-        }
-    }
-};
 
 // --- Creation ---
 
@@ -66,11 +25,10 @@ Director* Director::getInstance() {
 }
 
 Director::Director()
-    : renderer_(std::make_unique<Renderer>()),
+    : renderer_(&Renderer::shared()),
       actionManager_(std::make_unique<ActionManager>()),
       scheduler_(std::make_unique<Scheduler>()),
-      touchDispatcher_(std::make_unique<TouchDispatcher>()),
-      worker_(std::make_unique<Worker>()) {
+      touchDispatcher_(std::make_unique<TouchDispatcher>()) {
     trace::setClock([this] { return totalTime_; });
 }
 
@@ -180,7 +138,7 @@ void Director::drawScene() {
     renderer_->endFrame();
 }
 
-void Director::runAfterDraw(std::function<void()> fn) { afterDraw_.push_back(std::move(fn)); }
+void Director::runAfterDraw(std::function<void()> fn) { Worker::shared().runAfterDraw(std::move(fn)); }
 
 void Director::runDeferredWork() {
     if (backgroundWork_ == BackgroundWork::FinishEachFrame) {
@@ -188,45 +146,23 @@ void Director::runDeferredWork() {
         return;
     }
     // Work queued by the deferred work itself waits for the next frame.
-    std::vector<std::function<void()>> now;
-    now.swap(afterDraw_);
-    for (auto& fn : now) fn();
-    runPosted(false);
-}
-
-bool Director::runPosted(bool waitForIdle) {
-    std::vector<std::function<void()>> posted;
-    {
-        std::unique_lock lock(worker_->mutex);
-        if (waitForIdle) worker_->idle.wait(lock, [this] { return worker_->jobs.empty() && !worker_->busy; });
-        posted.swap(worker_->posted);
-    }
-    for (auto& fn : posted) fn();
-    return !posted.empty();
+    Worker& worker = Worker::shared();
+    worker.runAfterDrawWork();
+    worker.runPosted(false);
 }
 
 // --- Background work ---
 
-void Director::runInBackground(std::function<void()> fn) {
-    {
-        std::lock_guard lock(worker_->mutex);
-        worker_->jobs.push_back(std::move(fn));
-    }
-    worker_->wake.notify_one();
-}
+void Director::runInBackground(std::function<void()> fn) { Worker::shared().run(std::move(fn)); }
 
-void Director::postToMainThread(std::function<void()> fn) {
-    std::lock_guard lock(worker_->mutex);
-    worker_->posted.push_back(std::move(fn));
-}
+void Director::postToMainThread(std::function<void()> fn) { Worker::shared().postToMainThread(std::move(fn)); }
 
 void Director::waitForBackgroundWork() {
     // Work queued to run after drawing may itself start background jobs.
-    std::vector<std::function<void()>> now;
-    now.swap(afterDraw_);
-    for (auto& fn : now) fn();
+    Worker& worker = Worker::shared();
+    worker.runAfterDrawWork();
     // A result applied here may start more work (a gallery page dropped brings the next one near).
-    while (runPosted(true)) {
+    while (worker.runPosted(true)) {
     }
 }
 
@@ -258,7 +194,7 @@ void Director::reset() {
     pendingScene_.reset();
     touchDispatcher_->clear();
     actionManager_->removeAllActions();
-    afterDraw_.clear();
+    Worker::shared().dropAfterDrawWork();
     totalTime_ = 0;
     totalFrames_ = 0;
     animating_ = true;

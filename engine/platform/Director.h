@@ -108,8 +108,6 @@ private:
     void applyPendingScene();
     void drawScene();
     void runDeferredWork();
-    // Runs what the worker posted back (after waiting for it to be idle); true if anything ran.
-    bool runPosted(bool waitForIdle);
 
     Size visibleSize_{768, 1024};
     uint32_t viewFramebuffer_ = 0;
@@ -124,14 +122,10 @@ private:
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> pendingScene_;
 
-    std::unique_ptr<Renderer> renderer_;
+    Renderer* renderer_;   // Renderer::shared()
     std::unique_ptr<ActionManager> actionManager_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
-
-    std::vector<std::function<void()>> afterDraw_;
-    struct Worker;
-    std::unique_ptr<Worker> worker_;
 };
 
 }  // namespace engine

@@ -157,6 +157,11 @@ struct Renderer::Impl {
 
 // --- Setup ---
 
+Renderer& Renderer::shared() {
+    static Renderer* instance = new Renderer();   // never destroyed: its GL objects die with the context
+    return *instance;
+}
+
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {

@@ -1,0 +1,1 @@
+target_sources(engine PRIVATE system/Worker.cpp system/Worker.h)
