@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
+#include "engine/system/Worker.h"
 
 namespace engine {
 
@@ -65,5 +66,32 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::removeAll() { textures_.clear(); }
+
+std::shared_ptr<TextureLoad> TextureCache::loadAsync(const std::string& file, LoadCallback done) {
+    auto load = std::make_shared<TextureLoad>();
+    // Found now, on the main thread: the search paths are not for the worker to read.
+    std::string fullPath = file.empty() || file.front() == '/' ? file : FileUtils::getInstance().fullPathForFilename(file);
+    Worker::shared().run([load, fullPath, file, done = std::move(done)]() mutable {
+        auto image = std::make_shared<Image>();
+        // A load cancelled while it waited its turn is not decoded.
+        if (!load->isCancelled()) {
+            if (fullPath.empty())
+                log::warn("TextureCache: cannot find '", file, "'");
+            else if (image->loadFile(fullPath))   // logged, naming the file, when it fails
+                Image::premultiply(image->getData().data(), image->getData().size() / 4);
+        }
+        // `done` may hold what only the main thread may touch: it goes back there even when
+        // cancelled, so it is never destroyed on the worker.
+        Worker::shared().postToMainThread([load, image, done = std::move(done)] {
+            if (load->isCancelled()) return;
+            RefPtr<Texture2D> texture;
+            if (!image->isEmpty())
+                texture = Texture2D::createWithPremultipliedPixels(image->getData().data(), image->getWidth(),
+                                                                   image->getHeight());
+            done(texture);
+        });
+    });
+    return load;
+}
 
 }  // namespace engine

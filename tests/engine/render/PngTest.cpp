@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
+#include "engine/system/Worker.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/engine/support/GLTestContext.h"
 
@@ -171,4 +174,45 @@ TEST_F(PngTest, SaveCallbackIsNeitherCopiedNorDestroyedOnTheWorker) {
     Director::getInstance()->waitForBackgroundWork();
     EXPECT_TRUE(fs::exists(pathOf("watched.png")));
     EXPECT_EQ(offMainThread->load(), 0);
+}
+
+TEST_F(PngTest, LoadAsyncGivesTheTextureAtTheEndOfAFrameOrNullAndCancelStopsIt) {
+    std::vector<uint8_t> good = goodPngBytes();
+    writeFile("good.png", good);
+    writeFile("broken.png", std::vector<uint8_t>(good.begin(), good.begin() + 40));   // a header, no body
+    std::vector<std::string> logged;
+    log::setSink([&](log::Level, std::string_view line) { logged.emplace_back(line); });
+
+    std::map<std::string, RefPtr<Texture2D>> arrived;
+    auto remember = [&](const std::string& name) {
+        return [&arrived, name](RefPtr<Texture2D> texture) { arrived[name] = texture; };
+    };
+    TextureCache::loadAsync(pathOf("good.png"), remember("good"));
+    TextureCache::loadAsync(pathOf("broken.png"), remember("broken"));
+    TextureCache::loadAsync("no-such-picture.png", remember("missing"));
+    EXPECT_TRUE(arrived.empty()) << "nothing arrives inside the call";
+    Director::getInstance()->waitForBackgroundWork();
+    ASSERT_EQ(arrived.size(), 3u);
+    ASSERT_TRUE(arrived["good"]);
+    EXPECT_EQ(arrived["good"]->getPixelsWide(), 32);
+    EXPECT_EQ(arrived["good"]->getPixelsHigh(), 16);
+    EXPECT_FALSE(arrived["broken"]) << "a file that does not decode gives null";
+    EXPECT_FALSE(arrived["missing"]);
+    EXPECT_EQ(TextureCache::getInstance().getTextureForKey(pathOf("good.png")), nullptr) << "not kept in the cache";
+
+    // Cancelled while it waits behind other work: never decoded, never called back.
+    logged.clear();
+    arrived.clear();
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    Worker::shared().run([opened] { opened.wait(); });
+    std::shared_ptr<TextureLoad> early = TextureCache::loadAsync(pathOf("broken.png"), remember("early"));
+    std::shared_ptr<TextureLoad> late = TextureCache::loadAsync(pathOf("good.png"), remember("late"));
+    early->cancel();
+    open.set_value();
+    late->cancel();   // decoded or not yet, it is dropped before it reaches the main thread
+    Director::getInstance()->waitForBackgroundWork();
+    EXPECT_TRUE(arrived.empty());
+    EXPECT_TRUE(logged.empty()) << "the cancelled broken file was not even read: " << (logged.empty() ? "" : logged[0]);
+    log::setSink({});
 }
