@@ -25,7 +25,7 @@ Director* Director::getInstance() {
 }
 
 Director::Director()
-    : renderer_(&Renderer::shared()),
+    : renderer_(&Renderer::getInstance()),
       actionManager_(std::make_unique<ActionManager>()),
       scheduler_(std::make_unique<Scheduler>()),
       touchDispatcher_(std::make_unique<TouchDispatcher>()) {
@@ -138,7 +138,7 @@ void Director::drawScene() {
     renderer_->endFrame();
 }
 
-void Director::runAfterDraw(std::function<void()> fn) { Worker::shared().runAfterDraw(std::move(fn)); }
+void Director::runAfterDraw(std::function<void()> fn) { Worker::getInstance().runAfterDraw(std::move(fn)); }
 
 void Director::runDeferredWork() {
     if (backgroundWork_ == BackgroundWork::FinishEachFrame) {
@@ -146,20 +146,20 @@ void Director::runDeferredWork() {
         return;
     }
     // Work queued by the deferred work itself waits for the next frame.
-    Worker& worker = Worker::shared();
+    Worker& worker = Worker::getInstance();
     worker.runAfterDrawWork();
     worker.runPosted(false);
 }
 
 // --- Background work ---
 
-void Director::runInBackground(std::function<void()> fn) { Worker::shared().run(std::move(fn)); }
+void Director::runInBackground(std::function<void()> fn) { Worker::getInstance().run(std::move(fn)); }
 
-void Director::postToMainThread(std::function<void()> fn) { Worker::shared().postToMainThread(std::move(fn)); }
+void Director::postToMainThread(std::function<void()> fn) { Worker::getInstance().postToMainThread(std::move(fn)); }
 
 void Director::waitForBackgroundWork() {
     // Work queued to run after drawing may itself start background jobs.
-    Worker& worker = Worker::shared();
+    Worker& worker = Worker::getInstance();
     worker.runAfterDrawWork();
     // A result applied here may start more work (a gallery page dropped brings the next one near).
     while (worker.runPosted(true)) {
@@ -194,7 +194,7 @@ void Director::reset() {
     pendingScene_.reset();
     touchDispatcher_->clear();
     actionManager_->removeAllActions();
-    Worker::shared().dropAfterDrawWork();
+    Worker::getInstance().dropAfterDrawWork();
     totalTime_ = 0;
     totalFrames_ = 0;
     animating_ = true;

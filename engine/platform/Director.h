@@ -122,7 +122,7 @@ private:
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> pendingScene_;
 
-    Renderer* renderer_;   // Renderer::shared()
+    Renderer* renderer_;   // Renderer::getInstance()
     std::unique_ptr<ActionManager> actionManager_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<TouchDispatcher> touchDispatcher_;

@@ -157,7 +157,7 @@ struct Renderer::Impl {
 
 // --- Setup ---
 
-Renderer& Renderer::shared() {
+Renderer& Renderer::getInstance() {
     static Renderer* instance = new Renderer();   // never destroyed: its GL objects die with the context
     return *instance;
 }

@@ -24,7 +24,7 @@ class Texture2D;
 class Renderer {
 public:
     // The one renderer of the process (it draws into the GL context the host made current).
-    static Renderer& shared();
+    static Renderer& getInstance();
     Renderer();
     ~Renderer();
 

@@ -71,7 +71,7 @@ std::shared_ptr<TextureLoad> TextureCache::loadAsync(const std::string& file, Lo
     auto load = std::make_shared<TextureLoad>();
     // Found now, on the main thread: the search paths are not for the worker to read.
     std::string fullPath = file.empty() || file.front() == '/' ? file : FileUtils::getInstance().fullPathForFilename(file);
-    Worker::shared().run([load, fullPath, file, done = std::move(done)]() mutable {
+    Worker::getInstance().run([load, fullPath, file, done = std::move(done)]() mutable {
         auto image = std::make_shared<Image>();
         // A load cancelled while it waited its turn is not decoded.
         if (!load->isCancelled()) {
@@ -82,7 +82,7 @@ std::shared_ptr<TextureLoad> TextureCache::loadAsync(const std::string& file, Lo
         }
         // `done` may hold what only the main thread may touch: it goes back there even when
         // cancelled, so it is never destroyed on the worker.
-        Worker::shared().postToMainThread([load, image, done = std::move(done)] {
+        Worker::getInstance().postToMainThread([load, image, done = std::move(done)] {
             if (load->isCancelled()) return;
             RefPtr<Texture2D> texture;
             if (!image->isEmpty())

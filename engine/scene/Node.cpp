@@ -327,7 +327,7 @@ void Node::visit(Renderer& renderer, const DrawState& parentState) {
 
 void Node::visit() {
     // Into whatever target is current: the parent's transform is the identity.
-    visit(Renderer::shared(), DrawState{});
+    visit(Renderer::getInstance(), DrawState{});
 }
 
 void Node::forEachInDrawOrder(const std::function<void(Node*)>& fn, bool visibleOnly) {

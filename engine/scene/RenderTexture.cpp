@@ -11,7 +11,7 @@
 
 namespace engine {
 namespace {
-Renderer& sharedRenderer() { return Renderer::shared(); }
+Renderer& sharedRenderer() { return Renderer::getInstance(); }
 }
 
 RefPtr<RenderTexture> RenderTexture::create(int width, int height) {
@@ -114,7 +114,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, Save
     if (fullPath.empty()) return false;
     // Kept alive until the pixels are copied: a picture made only to be saved may have no other owner.
     RefPtr<RenderTexture> self(this);
-    Worker::shared().runAfterDraw([self, fullPath, withAlpha, done = std::move(done)]() mutable {
+    Worker::getInstance().runAfterDraw([self, fullPath, withAlpha, done = std::move(done)]() mutable {
         auto picture = std::make_shared<const Image>(self->readPixels());
         if (picture->isEmpty()) {
             log::warn("RenderTexture: nothing to save to '", fullPath, "'");
@@ -132,14 +132,14 @@ bool RenderTexture::savePixelsToFile(std::shared_ptr<const Image> premultiplied,
     if (fullPath.empty() || !premultiplied || premultiplied->isEmpty()) return false;
     // `done` may hold references that are not thread-safe: it is only moved on the worker,
     // never copied or destroyed there.
-    Worker::shared().run([premultiplied = std::move(premultiplied), fullPath, withAlpha,
+    Worker::getInstance().run([premultiplied = std::move(premultiplied), fullPath, withAlpha,
                                               done = std::move(done)]() mutable {
         Image straight(premultiplied->getWidth(), premultiplied->getHeight(), premultiplied->getData());
         premultiplied.reset();   // the caller's copy may be the last: let it go from here
         std::vector<uint8_t>& pixels = straight.getData();
         Image::unpremultiply(pixels.data(), pixels.size() / 4);
         bool ok = straight.savePngAtomically(fullPath, withAlpha);   // logs a failure
-        Worker::shared().postToMainThread([ok, fullPath, done = std::move(done)]() {
+        Worker::getInstance().postToMainThread([ok, fullPath, done = std::move(done)]() {
             if (ok) trace::emit("picture", {{"path", fullPath}});
             if (done) done(ok, fullPath);
         });

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-Worker& Worker::shared() {
+Worker& Worker::getInstance() {
     static Worker* instance = new Worker();   // never destroyed: jobs may still post at exit
     return *instance;
 }

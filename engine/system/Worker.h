@@ -16,7 +16,7 @@ namespace engine {
 
 class Worker {
 public:
-    static Worker& shared();
+    static Worker& getInstance();
 
     // On the worker thread, after the jobs queued before it.
     void run(std::function<void()> job);

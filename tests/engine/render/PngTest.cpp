@@ -205,7 +205,7 @@ TEST_F(PngTest, LoadAsyncGivesTheTextureAtTheEndOfAFrameOrNullAndCancelStopsIt) 
     arrived.clear();
     std::promise<void> open;
     std::shared_future<void> opened = open.get_future().share();
-    Worker::shared().run([opened] { opened.wait(); });
+    Worker::getInstance().run([opened] { opened.wait(); });
     std::shared_ptr<TextureLoad> early = TextureCache::loadAsync(pathOf("broken.png"), remember("early"));
     std::shared_ptr<TextureLoad> late = TextureCache::loadAsync(pathOf("good.png"), remember("late"));
     early->cancel();
