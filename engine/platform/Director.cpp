@@ -30,9 +30,11 @@ Director::Director()
       scheduler_(std::make_unique<Scheduler>()),
       touchDispatcher_(std::make_unique<TouchDispatcher>()) {
     trace::setClock([this] { return totalTime_; });
+    SceneHost::install(this);
 }
 
 Director::~Director() = default;
+
 
 // --- View ---
 
@@ -47,14 +49,21 @@ void Director::setScreenSize(int screenWidth, int screenHeight) {
 }
 
 void Director::setViewTarget(uint32_t framebuffer, int pixelsWide, int pixelsHigh) {
+    setViewTarget(framebuffer, pixelsWide, pixelsHigh, {0, 0, pixelsWide, pixelsHigh});
+}
+
+void Director::setViewTarget(uint32_t framebuffer, int pixelsWide, int pixelsHigh, Viewport viewport) {
     viewFramebuffer_ = framebuffer;
     viewPixelsWide_ = pixelsWide;
     viewPixelsHigh_ = pixelsHigh;
+    viewport_ = viewport;
 }
 
 Vec2 Director::convertViewToDesign(float pixelX, float pixelY) const {
-    float x = pixelX * visibleSize_.width / static_cast<float>(std::max(viewPixelsWide_, 1));
-    float y = pixelY * visibleSize_.height / static_cast<float>(std::max(viewPixelsHigh_, 1));
+    float x = (pixelX - static_cast<float>(viewport_.x)) * visibleSize_.width /
+              static_cast<float>(std::max(viewport_.width, 1));
+    float y = (pixelY - static_cast<float>(viewport_.y)) * visibleSize_.height /
+              static_cast<float>(std::max(viewport_.height, 1));
     return {x, visibleSize_.height - y};
 }
 
@@ -132,7 +141,9 @@ void Director::mainLoop(float dt) {
 
 void Director::drawScene() {
     if (!renderer_->isReady()) return;
-    renderer_->beginFrame(viewFramebuffer_, viewPixelsWide_, viewPixelsHigh_, visibleSize_);
+    // GL counts the viewport from the bottom left.
+    renderer_->beginFrame(viewFramebuffer_, visibleSize_, viewport_.x,
+                          viewPixelsHigh_ - viewport_.y - viewport_.height, viewport_.width, viewport_.height);
     renderer_->clear({0, 0, 0, 1});
     if (runningScene_) runningScene_->visit(*renderer_, DrawState{});
     renderer_->endFrame();
@@ -164,6 +175,27 @@ void Director::waitForBackgroundWork() {
     // A result applied here may start more work (a gallery page dropped brings the next one near).
     while (worker.runPosted(true)) {
     }
+}
+
+// --- What nodes ask of the engine ---
+
+void Director::addAction(Action* action, Node* target, bool paused) { actionManager_->addAction(action, target, paused); }
+void Director::removeAction(Action* action) { actionManager_->removeAction(action); }
+void Director::removeActionByTag(int tag, Node* target) { actionManager_->removeActionByTag(tag, target); }
+void Director::removeAllActionsFromTarget(Node* target) { actionManager_->removeAllActionsFromTarget(target); }
+Action* Director::getActionByTag(int tag, const Node* target) const { return actionManager_->getActionByTag(tag, target); }
+size_t Director::getNumberOfRunningActionsInTarget(const Node* target) const {
+    return actionManager_->getNumberOfRunningActionsInTarget(target);
+}
+void Director::scheduleUpdate(Node* target, bool paused) { scheduler_->scheduleUpdate(target, paused); }
+void Director::unscheduleUpdate(Node* target) { scheduler_->unscheduleUpdate(target); }
+void Director::pauseTarget(Node* target) {
+    actionManager_->pauseTarget(target);
+    scheduler_->pauseTarget(target);
+}
+void Director::resumeTarget(Node* target) {
+    actionManager_->resumeTarget(target);
+    scheduler_->resumeTarget(target);
 }
 
 // --- Capture ---

@@ -25,6 +25,7 @@
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
 #include "engine/render/Image.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -35,7 +36,7 @@ class Scheduler;
 class TouchDispatcher;
 class TransitionScene;
 
-class Director {
+class Director final : public SceneHost {
 public:
     static Director* getInstance();
 
@@ -46,11 +47,19 @@ public:
     Size getWinSize() const { return visibleSize_; }
     Vec2 getVisibleOrigin() const { return {}; }
     static constexpr float kDesignWidth = 768;
-    // Where frames are drawn: framebuffer (0 = the window) and its size in pixels.
+    // Where frames are drawn: framebuffer (0 = the window) and its size in pixels. The design
+    // area fills the whole of it, or only a viewport inside it (pixels, from the target's top
+    // left), the rest cleared black: a window of another shape shows the picture with bars.
+    struct Viewport {
+        int x, y, width, height;
+    };
     void setViewTarget(uint32_t framebuffer, int pixelsWide, int pixelsHigh);
+    void setViewTarget(uint32_t framebuffer, int pixelsWide, int pixelsHigh, Viewport viewport);
     int getViewPixelsWide() const { return viewPixelsWide_; }
     int getViewPixelsHigh() const { return viewPixelsHigh_; }
-    // Window pixels (origin top left) to design units (origin bottom left).
+    Viewport getViewport() const { return viewport_; }
+    // Target pixels (origin top left) to design units (origin bottom left), through the viewport:
+    // a point on the bars lands outside the design area.
     Vec2 convertViewToDesign(float pixelX, float pixelY) const;
 
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
@@ -102,6 +111,18 @@ public:
     // Used by transitions when they finish.
     void finishTransition(TransitionScene* transition);
 
+    // --- SceneHost: what nodes ask of the engine, handed on to the action manager and scheduler ---
+    void addAction(Action* action, Node* target, bool paused) override;
+    void removeAction(Action* action) override;
+    void removeActionByTag(int tag, Node* target) override;
+    void removeAllActionsFromTarget(Node* target) override;
+    Action* getActionByTag(int tag, const Node* target) const override;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const override;
+    void scheduleUpdate(Node* target, bool paused) override;
+    void unscheduleUpdate(Node* target) override;
+    void pauseTarget(Node* target) override;
+    void resumeTarget(Node* target) override;
+
 private:
     Director();
     ~Director();
@@ -113,6 +134,7 @@ private:
     uint32_t viewFramebuffer_ = 0;
     int viewPixelsWide_ = 768;
     int viewPixelsHigh_ = 1024;
+    Viewport viewport_{0, 0, 768, 1024};
     double animationInterval_ = 1.0 / 60;
     bool animating_ = true;
     BackgroundWork backgroundWork_ = BackgroundWork::Asynchronous;

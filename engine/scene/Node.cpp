@@ -6,14 +6,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/actions/Action.h"
-#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/input/TouchListener.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/Scheduler.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 namespace {
@@ -205,9 +202,7 @@ void Node::sortChildrenIfNeeded() {
 
 void Node::onEnter() {
     running_ = true;
-    Director* director = Director::getInstance();
-    director->getActionManager().resumeTarget(this);
-    director->getScheduler().resumeTarget(this);
+    if (SceneHost* host = SceneHost::get()) host->resumeTarget(this);
     // A copy: a child's onEnter may add or remove siblings.
     std::vector<RefPtr<Node>> children = children_;
     for (RefPtr<Node>& child : children)
@@ -227,9 +222,7 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
-    Director* director = Director::getInstance();
-    director->getActionManager().pauseTarget(this);
-    director->getScheduler().pauseTarget(this);
+    if (SceneHost* host = SceneHost::get()) host->pauseTarget(this);
     running_ = false;
     std::vector<RefPtr<Node>> children = children_;
     for (RefPtr<Node>& child : children)
@@ -246,32 +239,56 @@ void Node::cleanup() {
 
 // --- Actions and updates ---
 
+namespace {
+
+SceneHost* hostFor(const char* request) {
+    SceneHost* host = SceneHost::get();
+    if (!host) {
+        static bool told = false;
+        if (!told) log::error("Node: ", request, " with no engine running the scene graph; dropped");
+        told = true;
+    }
+    return host;
+}
+
+}  // namespace
+
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    Director::getInstance()->getActionManager().addAction(action, this, !running_);
+    if (SceneHost* host = hostFor("runAction")) host->addAction(action, this, !running_);
     return action;
 }
 
-void Node::stopAllActions() { Director::getInstance()->getActionManager().removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { Director::getInstance()->getActionManager().removeAction(action); }
-void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager().removeActionByTag(tag, this); }
+void Node::stopAllActions() {
+    if (SceneHost* host = SceneHost::get()) host->removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* action) {
+    if (SceneHost* host = SceneHost::get()) host->removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+    if (SceneHost* host = SceneHost::get()) host->removeActionByTag(tag, this);
+}
 Action* Node::getActionByTag(int tag) const {
-    return Director::getInstance()->getActionManager().getActionByTag(tag, this);
+    SceneHost* host = SceneHost::get();
+    return host ? host->getActionByTag(tag, this) : nullptr;
 }
 size_t Node::getNumberOfRunningActions() const {
-    return Director::getInstance()->getActionManager().getNumberOfRunningActionsInTarget(this);
+    SceneHost* host = SceneHost::get();
+    return host ? host->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 void Node::scheduleUpdate() {
     if (updateScheduled_) return;
+    SceneHost* host = hostFor("scheduleUpdate");
+    if (!host) return;
     updateScheduled_ = true;
-    Director::getInstance()->getScheduler().scheduleUpdate(this, !running_);
+    host->scheduleUpdate(this, !running_);
 }
 
 void Node::unscheduleUpdate() {
     if (!updateScheduled_) return;
     updateScheduled_ = false;
-    Director::getInstance()->getScheduler().unscheduleUpdate(this);
+    if (SceneHost* host = SceneHost::get()) host->unscheduleUpdate(this);
 }
 
 // --- Touches ---
