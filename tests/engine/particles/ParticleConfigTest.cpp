@@ -1,5 +1,7 @@
 // Particle file checks: the loose number forms real files use, blend factor rewriting, the
 // warnings that let loading go on, and every error that must refuse a file.
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "engine/scene/ParticleConfig.h"
@@ -151,5 +153,77 @@ TEST(ParticleConfig, RefusesBadFilesWithTheReason) {
         std::string error;
         EXPECT_FALSE(parse(c.body, config, error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << "error was: " << error;
+    }
+}
+
+// Keys are read in one fixed order whatever the file's order, and the first fault is the reason;
+// a refused file logs nothing of the checks after it, and a named effect is named in every line.
+TEST(ParticleConfig, ReasonsAndWarningsFollowTheReadingOrder) {
+    const std::string prefix = "particles: test.plist: ";
+    struct Case { std::string body; const char* error; std::vector<std::string> log; const char* why; };
+    const Case cases[] = {
+        {"<key>configName</key><string>Pop</string><key>startColorRed</key><real>255</real>" + kRequired, nullptr,
+         {"particles: test.plist (Pop): 'startColorRed' is 255, outside 0..1 (written as 0..255?); clamped per particle"},
+         "the effect's name joins the file's in later lines"},
+        {"<key>textureFileName</key><integer>3</integer><key>angle</key><dict/>"
+         "<key>maxParticles</key><integer>60</integer><key>particleLifespan</key><real>0.5</real>",
+         "bad value: 'angle' must be a number, not <dict>", {}, "angle is read before the texture, wherever it sits"},
+        {"<key>maxParticles</key><integer>0</integer><key>textureFileName</key><string>dot.png</string>",
+         "missing key 'particleLifespan'", {}, "a missing key before a bad count"},
+        {"<key>maxParticles</key><integer>0</integer><key>particleLifespan</key><real>0</real>"
+         "<key>textureFileName</key><string>dot.png</string>",
+         "maxParticles must be 1..10000 (got 0)", {}, "the count before the life"},
+        {kRequired + "<key>emitterType</key><integer>3</integer><key>speed</key><real>200000</real>",
+         "bad emitter type: emitterType must be 0 or 1 (got 3)", {}, "the emitter type before the limits of two keys"},
+        {kRequired + "<key>positionType</key><integer>7</integer><key>speed</key><real>200000</real>",
+         "absurd value: 'speed' 200000 with variance 0 is beyond 100000", {},
+         "refused: no warning about the position type follows"},
+        {kRequired + "<key>blendFuncSource</key><integer>12345</integer><key>positionType</key><integer>9</integer>"
+         "<key>startParticleSize</key><real>-5</real><key>emissionRate</key><real>30</real>",
+         nullptr,
+         {prefix + "a negative particle size is clamped to 0", prefix + "positionType 9 is not 0..2; using 0 (free)",
+          prefix + "blend factors (12345, 771) are not usable; using (1, 771)",
+          prefix + "emissionRate is ignored; the rate is maxParticles / particleLifespan"},
+         "accepted: sizes, then position type, then blending, then the ignored rate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        particle_test::LogCapture log;
+        ParticleConfig config;
+        std::string error;
+        EXPECT_EQ(parse(c.body, config, error), c.error == nullptr);
+        if (c.error) {
+            EXPECT_EQ(error, c.error);
+        }
+        std::vector<std::string> lines;
+        for (const auto& line : log.lines) lines.push_back(line.text);
+        EXPECT_EQ(lines, c.log);
+    }
+}
+
+// Integer keys take any number a file writes; one far outside int is held at the int limit
+// instead of being converted with undefined results.
+TEST(ParticleConfig, HugeIntegerValuesStayInRange) {
+    struct Case { std::string keys; const char* warning; int yCoordFlipped; const char* why; };
+    const Case cases[] = {
+        {"<key>blendFuncSource</key><real>1e20</real>", "blend factors (2147483647, 771) are not usable", 0,
+         "a huge source factor"},
+        {"<key>blendFuncDestination</key><string>0xFFFFFFFF</string>", "blend factors (1, 2147483647) are not usable",
+         0, "the largest hex a string may hold"},
+        {"<key>yCoordFlipped</key><real>-1e20</real>", nullptr, INT_MIN, "a huge negative flag"},
+        {"<key>yCoordFlipped</key><real>3e9</real>", nullptr, INT_MAX, "just past int: the limit, not a wrapped negative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        particle_test::LogCapture log;
+        ParticleConfig config;
+        std::string error;
+        ASSERT_TRUE(parse(c.keys + kRequired, config, error)) << error;
+        EXPECT_EQ(config.blend, BlendFunc::ALPHA_PREMULTIPLIED);
+        EXPECT_EQ(config.yCoordFlipped, c.yCoordFlipped);
+        EXPECT_EQ(log.count(log::Level::Warn), c.warning ? 1u : 0u) << log.all();
+        if (c.warning) {
+            EXPECT_TRUE(log.contains(c.warning)) << log.all();
+        }
     }
 }
