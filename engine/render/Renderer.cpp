@@ -107,6 +107,7 @@ struct Renderer::Impl {
     };
     struct Target {
         GLuint framebuffer = 0;
+        int originX = 0, originY = 0;   // the bottom-left pixel drawn into, in the framebuffer
         int pixelsWide = 1, pixelsHigh = 1;
         Size designSize{1, 1};
         std::array<ClipLevel, kMaxClipDepth> levels{};
@@ -250,6 +251,11 @@ void Renderer::Impl::destroy() {
 // --- Frames and targets ---
 
 void Renderer::beginFrame(uint32_t framebuffer, int pixelsWide, int pixelsHigh, Size designSize) {
+    beginFrame(framebuffer, designSize, 0, 0, pixelsWide, pixelsHigh);
+}
+
+void Renderer::beginFrame(uint32_t framebuffer, Size designSize, int viewportX, int viewportY, int viewportWide,
+                          int viewportHigh) {
     Impl& m = *impl_;
     if (!m.ready) return;
     m.flush();
@@ -260,8 +266,10 @@ void Renderer::beginFrame(uint32_t framebuffer, int pixelsWide, int pixelsHigh, 
     Impl::Target& screen = m.targets.front();
     screen = Impl::Target{};
     screen.framebuffer = framebuffer;
-    screen.pixelsWide = std::max(1, pixelsWide);
-    screen.pixelsHigh = std::max(1, pixelsHigh);
+    screen.originX = std::max(0, viewportX);
+    screen.originY = std::max(0, viewportY);
+    screen.pixelsWide = std::max(1, viewportWide);
+    screen.pixelsHigh = std::max(1, viewportHigh);
     screen.designSize = Size(designSize.width > 0 ? designSize.width : static_cast<float>(screen.pixelsWide),
                              designSize.height > 0 ? designSize.height : static_cast<float>(screen.pixelsHigh));
     m.drawCalls = 0;
@@ -320,7 +328,7 @@ Size Renderer::getTargetDesignSize() const {
 void Renderer::Impl::bindTarget() {
     const Target& t = target();
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-    glViewport(0, 0, t.pixelsWide, t.pixelsHigh);
+    glViewport(t.originX, t.originY, t.pixelsWide, t.pixelsHigh);
     applyClipState();
 }
 
@@ -576,7 +584,7 @@ void Renderer::readPixels(int x, int y, int width, int height, uint8_t* out) {
     if (!m.ready || width <= 0 || height <= 0 || !out) return;
     m.flush();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    glReadPixels(m.target().originX + x, m.target().originY + y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
     // GL gives the bottom row first.
     size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)

@@ -34,6 +34,10 @@ public:
 
     // The screen: framebuffer (0 = default), its size in pixels and the design size it shows.
     void beginFrame(uint32_t framebuffer, int pixelsWide, int pixelsHigh, Size designSize);
+    // The same, shown in a part of the framebuffer only (a window with bars around the picture):
+    // the viewport's bottom-left pixel and its size. clear() still clears the whole framebuffer.
+    void beginFrame(uint32_t framebuffer, Size designSize, int viewportX, int viewportY, int viewportWide,
+                    int viewportHigh);
     void endFrame();   // flushes
 
     // A render texture: draws go into framebuffer fbo of width x height pixels, one unit a pixel,

@@ -7,9 +7,9 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
-#include "game/app/JNIConnector.h"
 #include "game/app/SceneFlow.h"
-#include "game/app/SoundManager.h"
+#include "game/services/JNIConnector.h"
+#include "game/services/SoundManager.h"
 
 namespace {
 
@@ -47,6 +47,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::SettingsStore::getInstance().setBoolForKey("First", true);
     engine::log::info("Home: First true");
 
+    SceneFlow::install();   // from now on the scenes' exits lead where the table says
     SceneFlow::go("launch", "");
     return true;
 }

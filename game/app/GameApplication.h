@@ -1,6 +1,7 @@
 // GameApplication: what the engine notifies at launch, on going to the background and on coming
 // back. Launch sets the frame interval, registers the "star" animation, preloads the sounds,
-// marks the run's first home visit ("First") and runs the title scene. It holds no state.
+// marks the run's first home visit ("First"), installs the scene flow and runs the title scene.
+// It holds no state.
 #pragma once
 
 #include "engine/platform/Application.h"

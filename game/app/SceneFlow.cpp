@@ -4,20 +4,21 @@
 #include "engine/platform/Director.h"
 #include "engine/platform/TransitionScene.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/HomeScene.h"
-#include "game/app/SoundManager.h"
 #include "game/keepsakes/GalleryScene.h"
-#include "game/keepsakes/PrivacyScene.h"
+#include "game/services/SceneExit.h"
+#include "game/services/SoundManager.h"
+#include "game/state/GameData.h"
+#include "game/state/Pizza.h"
 #include "game/stations/dough/RollScene.h"
 #include "game/stations/dough/TronBanhScene.h"
+#include "game/stations/oven/NuongBanhScene.h"
 #include "game/stations/sauce/SotCaChua.h"
 #include "game/stations/sauce/TronBanhScene2.h"
-#include "game/stations/oven/NuongBanhScene.h"
 #include "game/stations/table/AnBanh.h"
 #include "game/stations/table/CutScene.h"
 #include "game/stations/toppings/VeBanhScene.h"
-#include "game/state/GameData.h"
-#include "game/state/Pizza.h"
+#include "game/title/HomeScene.h"
+#include "game/title/PrivacyScene.h"
 
 using engine::RefPtr;
 using engine::Scene;
@@ -82,6 +83,8 @@ const std::vector<SceneChange> kTable = {
 namespace SceneFlow {
 
 const std::vector<SceneChange>& table() { return kTable; }
+
+void install() { SceneExit::setHandler(&go); }
 
 const SceneChange* find(const std::string& from, const std::string& control) {
     for (const SceneChange& row : kTable)

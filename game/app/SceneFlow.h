@@ -1,5 +1,6 @@
 // SceneFlow: the complete table of scene changes (from, control, to, transition, sound, done
-// first) in one place, and the one function scenes call to move on.
+// first) in one place. Installed at launch as the handler of SceneExit, through which every scene
+// asks to move on; the table is the one place that makes scenes of every folder.
 #pragma once
 
 #include <functional>
@@ -28,6 +29,9 @@ constexpr float kTransitionSeconds = 0.3f;
 const std::vector<SceneChange>& table();
 // The row for a control of a scene, or nullptr.
 const SceneChange* find(const std::string& from, const std::string& control);
+
+// Makes go() the way scenes move on (SceneExit's handler).
+void install();
 
 // Plays the row's sound, does its done-first work (then sceneWork, for what needs the scene's own
 // data), builds the next scene and asks the Director to show it through the row's transition.

@@ -18,9 +18,9 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/SceneFactory.h"
-#include "game/app/SceneFlow.h"
 #include "game/keepsakes/PictureStore.h"
+#include "game/services/SceneExit.h"
+#include "game/services/SceneHolding.h"
 #include "game/widgets/Button.h"
 
 using engine::RefPtr;
@@ -96,9 +96,8 @@ void GalleryScene::buildEmptyLayout(float w, float h) {
     placeholder->setScale(std::max(1.0f, h / kPlaceholderReferenceHeight));
     addChild(placeholder);
 
-    RefPtr<Sprite> backPicture = Sprite::create("back-btn.png");
-    engine::Size backSize = backPicture->getContentSize();
-    RefPtr<Button> back = Button::create(backPicture.get(), [this](engine::Ref*) { goHome("back-btn.png"); });
+    RefPtr<Button> back = Button::create("back-btn.png", [this](engine::Ref*) { goHome("back-btn.png"); });
+    engine::Size backSize = back->getContentSize();
     back->setName("back-button");
     back->setPosition(backSize.width / 2 + kButtonMargin, h - kButtonMargin - backSize.height / 2);
     RefPtr<engine::Menu> menu = engine::Menu::create({back.get()});
@@ -136,12 +135,7 @@ void GalleryScene::buildPagesLayout(float w, float h) {
 
     for (Page& page : pages_) strip->addChild(page.sprite);
 
-    RefPtr<engine::TouchListener> listener = engine::TouchListener::create();
-    listener->onTouchBegan = [this](engine::Touch* touch) { return onTouchBegan(touch); };
-    listener->onTouchMoved = [this](engine::Touch* touch) { onTouchMoved(touch); };
-    listener->onTouchEnded = [this](engine::Touch* touch) { onTouchEnded(touch); };
-    listener->onTouchCancelled = [this](engine::Touch* touch) { onTouchCancelled(touch); };
-    addTouchListener(listener.get());
+    engine::listenToTouches(this, this);
 
     RefPtr<engine::Menu> menu = engine::Menu::create({done.get()});
     menu->setName("menu");
@@ -348,4 +342,4 @@ void GalleryScene::settle(float dx) {
 
 // --- Leaving ---
 
-void GalleryScene::goHome(const char* control) { SceneFlow::go(kSceneName, control); }
+void GalleryScene::goHome(const char* control) { SceneExit::go(kSceneName, control); }

@@ -31,7 +31,7 @@ public:
     static constexpr float kFontSize = 42;
     static constexpr int kTitleZ = 5;
 
-    static engine::RefPtr<engine::Scene> createScene();
+    [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
     ~GalleryScene() override;
     bool init() override;
     void update(float dt) override;
@@ -50,6 +50,12 @@ public:
     bool isPageDecoded(size_t index) const;
     // True while the page's picture is being decoded in the background.
     bool isPageWaiting(size_t index) const;
+
+    // The swipe's touch handlers, wired to the layer by engine::listenToTouches.
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchMoved(engine::Touch* touch);
+    void onTouchEnded(engine::Touch* touch);
+    void onTouchCancelled(engine::Touch* touch);
 
 protected:
     GalleryScene() = default;
@@ -84,10 +90,6 @@ private:
     void releasePicture(Page& page);
     void dropPage(size_t index);
 
-    bool onTouchBegan(engine::Touch* touch);
-    void onTouchMoved(engine::Touch* touch);
-    void onTouchEnded(engine::Touch* touch);
-    void onTouchCancelled(engine::Touch* touch);
     void settle(float dx);
     void goHome(const char* control);
 

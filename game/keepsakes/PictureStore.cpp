@@ -11,7 +11,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene/RenderTexture.h"
-#include "game/app/SoundManager.h"
+#include "game/services/SoundManager.h"
 
 using engine::RefPtr;
 

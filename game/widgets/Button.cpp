@@ -3,83 +3,49 @@
 #include "engine/scene/Sprite.h"
 
 using engine::Node;
-using engine::Ref;
 using engine::RefPtr;
+using engine::Sprite;
 
-RefPtr<Button> Button::make(Node* normal, Node* selected, Node* disabled, Callback callback) {
+RefPtr<Button> Button::make(Node* normal, Node* selected, Callback onTap) {
     RefPtr<Button> button(new Button());
-    button->initWithImages(normal, selected, disabled, std::move(callback));
+    button->initWithImages(normal, selected, nullptr, std::move(onTap));
     if (normal) button->setContentSize(normal->getContentSize());
     button->setCascadeColorEnabled(true);
     button->setCascadeOpacityEnabled(true);
-    button->scaleNormal_ = 1.0f;
-    button->scaleSelect_ = 1.1f;
-    button->enableScale_ = true;
     return button;
 }
 
-RefPtr<Node> Button::frameSprite(const std::string& frameName) {
-    if (frameName.empty()) return nullptr;
-    return engine::Sprite::createWithSpriteFrameName(frameName);   // empty sprite for an unknown name
-}
+RefPtr<Button> Button::create(Node* picture, Callback onTap) { return make(picture, nullptr, std::move(onTap)); }
 
-Button::Callback Button::legacyCallback(Ref* target, Selector selector) {
-    if (!target || !selector) return {};
-    // The target is a node of the scene that holds the button; it outlives the button's taps.
-    return [target, selector](Ref* sender) { (target->*selector)(sender); };
-}
-
-RefPtr<Button> Button::create(Node* normal, Node* selected, Node* disabled, Ref* target, Selector selector) {
-    return make(normal, selected, disabled, legacyCallback(target, selector));
-}
-
-RefPtr<Button> Button::create(Node* normal, Node* selected, Node* disabled) {
-    return make(normal, selected, disabled, {});
-}
-
-RefPtr<Button> Button::create(Node* normal, Node* selected, Ref* target, Selector selector) {
-    return make(normal, selected, nullptr, legacyCallback(target, selector));
-}
-
-RefPtr<Button> Button::create(Node* normal, Node* selected, const Callback& callback) {
-    return make(normal, selected, nullptr, callback);
-}
-
-RefPtr<Button> Button::create(Node* normal, const Callback& callback) {
-    return make(normal, nullptr, nullptr, callback);
-}
-
-RefPtr<Button> Button::create(const std::string& normalFrame, const std::string& selectedFrame,
-                              const std::string& disabledFrame, Ref* target, Selector selector) {
-    return make(frameSprite(normalFrame), frameSprite(selectedFrame), frameSprite(disabledFrame),
-                legacyCallback(target, selector));
-}
-
-RefPtr<Button> Button::create(const std::string& normalFrame, const std::string& selectedFrame,
-                              const std::string& disabledFrame) {
-    return make(frameSprite(normalFrame), frameSprite(selectedFrame), frameSprite(disabledFrame), {});
-}
-
-RefPtr<Button> Button::create(const std::string& normalFrame, const std::string& selectedFrame, Ref* target,
-                              Selector selector) {
-    return make(frameSprite(normalFrame), frameSprite(selectedFrame), nullptr, legacyCallback(target, selector));
-}
-
-RefPtr<Button> Button::create(const std::string& normalFrame, const std::string& selectedFrame,
-                              const Callback& callback) {
-    return make(frameSprite(normalFrame), frameSprite(selectedFrame), nullptr, callback);
-}
-
-RefPtr<Button> Button::create(const std::string& normalFrame, const Callback& callback) {
-    return make(frameSprite(normalFrame), nullptr, nullptr, callback);
-}
-
-RefPtr<Button> Button::create(const std::string& normalFrame, const std::string& selectedFrame,
-                              const std::string& disabledFrame, const Callback& callback) {
-    return make(frameSprite(normalFrame), frameSprite(selectedFrame), frameSprite(disabledFrame), callback);
+RefPtr<Button> Button::create(const std::string& picture, Callback onTap, PressedLook look) {
+    RefPtr<Sprite> normal = Sprite::create(picture);   // logs a picture it cannot load
+    RefPtr<Sprite> copy;
+    if (look != PressedLook::Grow && normal->hasPicture()) copy = Sprite::create(picture);
+    if (copy) {
+        switch (look) {
+            case PressedLook::EnlargedCopy: copy->setScale(kEnlargedCopyScale); break;
+            case PressedLook::GreyCopy: copy->setColor({kPressedGrey, kPressedGrey, kPressedGrey}); break;
+            case PressedLook::FadedCopy: copy->setOpacity(kPressedOpacity); break;
+            case PressedLook::Grow: break;
+        }
+    }
+    RefPtr<Button> button = make(normal.get(), copy.get(), std::move(onTap));
+    button->enableScale_ = look == PressedLook::Grow;
+    if (copy && look == PressedLook::EnlargedCopy) {
+        // After the item has placed its pictures at its corner: the copy grows from the centre.
+        const engine::Size size = normal->getContentSize();
+        copy->setAnchorPoint({0.5f, 0.5f});
+        copy->setPosition(size.width / 2, size.height / 2);
+    }
+    return button;
 }
 
 Button::~Button() = default;
+
+bool Button::hasPicture() const {
+    const Node* picture = getNormalImage();
+    return picture && picture->getContentSize().width > 0 && picture->getContentSize().height > 0;
+}
 
 void Button::selected() {
     MenuItemSprite::selected();

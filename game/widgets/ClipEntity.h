@@ -21,7 +21,7 @@ public:
     };
 
     // A full window from (-width/2, -height/2) to (width/2, height/2) around the entity's origin.
-    static engine::RefPtr<ClipEntity> create(float width, float height);
+    [[nodiscard]] static engine::RefPtr<ClipEntity> create(float width, float height);
 
     // Each redraws the whole window with only its own dimension reduced; the last call wins.
     void setWidth(float width);

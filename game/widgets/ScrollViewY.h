@@ -25,9 +25,9 @@ public:
     static constexpr float kStartDelaySeconds = 0.7f;
     static constexpr float kStartGlideSeconds = 1.5f;
 
-    static engine::RefPtr<ScrollViewY> create(float width, float height, float topInset, float endMargin,
-                                              float spacing);
-    static engine::RefPtr<ScrollViewY> create(float width, float height);
+    [[nodiscard]] static engine::RefPtr<ScrollViewY> create(float width, float height, float topInset,
+                                                            float endMargin, float spacing);
+    [[nodiscard]] static engine::RefPtr<ScrollViewY> create(float width, float height);
 
     virtual bool init(float width, float height, float topInset, float endMargin, float spacing);
     virtual bool getEnableScroll() const { return enableScroll_; }

@@ -6,4 +6,4 @@
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Sprite.h"
 
-engine::RefPtr<engine::Sprite> createTableBackground();
+[[nodiscard]] engine::RefPtr<engine::Sprite> createTableBackground();

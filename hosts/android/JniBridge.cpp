@@ -2,7 +2,7 @@
 // game's main loop, like every other call into the game.
 #include <jni.h>
 
-#include "game/app/JNIConnector.h"
+#include "game/services/JNIConnector.h"
 #include "hosts/android/JniHostCalls.h"
 #include "hosts/android/JniNames.h"
 

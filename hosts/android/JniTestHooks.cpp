@@ -3,7 +3,7 @@
 #include <jni.h>
 
 #include "engine/platform/SettingsStore.h"
-#include "game/app/JNIConnector.h"
+#include "game/services/JNIConnector.h"
 #include "hosts/android/JniNames.h"
 
 extern "C" {

@@ -11,16 +11,15 @@
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/RotateTo.h"
 #include "engine/actions/Sequence.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchListener.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/SceneFactory.h"
-#include "game/app/SceneFlow.h"
-#include "game/app/ScreenShape.h"
-#include "game/app/SoundManager.h"
+#include "game/services/SceneExit.h"
+#include "game/services/SceneHolding.h"
+#include "game/services/ScreenShape.h"
+#include "game/services/SoundManager.h"
 #include "game/widgets/Button.h"
 #include "game/widgets/TableBackground.h"
 
@@ -63,12 +62,7 @@ bool RollScene::init() {
     if (!Layer::init()) return false;
     buildLayout();
 
-    RefPtr<TouchListener> listener = TouchListener::create();
-    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
-    listener->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
-    listener->onTouchEnded = [this](Touch* touch) { onTouchFinished(touch); };
-    listener->onTouchCancelled = [this](Touch* touch) { onTouchFinished(touch); };
-    addTouchListener(listener.get());
+    listenToTouches(this, this);
     return true;
 }
 
@@ -109,7 +103,7 @@ void RollScene::buildLayout() {
     addChild(pin_.get(), kPinZ);
     startRocking();
 
-    backButton_ = Button::create(Sprite::create("back-btn.png").get(), [this](Ref*) { onBack(); });
+    backButton_ = Button::create("back-btn.png", [this](Ref*) { onBack(); });
     backButton_->setName("back-button");
     const Size backSize = backButton_->getContentSize();
     backButton_->setPosition(backSize.width / 2 + kBackButtonMargin, backSize.height / 2 + kBackButtonRaise);
@@ -170,10 +164,10 @@ void RollScene::advanceDough(int toStage) {
     pin_->setVisible(false);
     // On the banner, not the scene: releasing the pin stops the scene's actions, not this.
     banner_->runAction(Sequence::create(DelayTime::create(kLeaveDelaySeconds),
-                                        CallFunc::create([]() { SceneFlow::go(kSceneName, "automatic"); })));
+                                        CallFunc::create([]() { SceneExit::go(kSceneName, "automatic"); })));
 }
 
-void RollScene::onTouchFinished(Touch* touch) {
+void RollScene::onTouchEnded(Touch* touch) {
     (void)touch;
     if (rolling_) {
         stopAllActions();   // ends the sound repeat
@@ -184,7 +178,7 @@ void RollScene::onTouchFinished(Touch* touch) {
 }
 
 void RollScene::stopRollingSound() {
-    if (soundHandle_ != -1) SoundManager::sharedSoundManager()->audioEngine->stopEffect(soundHandle_);
+    SoundManager::sharedSoundManager()->stopSound(soundHandle_);
 }
 
 // --- Leaving ---
@@ -193,7 +187,7 @@ void RollScene::onBack() {
     // This scene's actions keep running through the 0.3 s slide out; a change to the sauce
     // station falling due then would undo the child's choice.
     banner_->stopAllActions();
-    SceneFlow::go(kSceneName, "back-btn.png");
+    SceneExit::go(kSceneName, "back-btn.png");
 }
 
 void RollScene::onEnter() {

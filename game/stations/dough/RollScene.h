@@ -20,7 +20,7 @@ class Button;
 
 class RollScene final : public engine::Layer {
 public:
-    static engine::RefPtr<engine::Scene> createScene();
+    [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
 
     ~RollScene() override;
     bool init() override;
@@ -37,14 +37,17 @@ public:
     static constexpr const char* kRollingSound = "rollersound.mp3";
     static constexpr int kStageCount = 5;
 
+    // The touch handlers, wired to the layer by engine::listenToTouches.
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchMoved(engine::Touch* touch);
+    void onTouchEnded(engine::Touch* touch);
+    void onTouchCancelled(engine::Touch* touch) { onTouchEnded(touch); }   // ends like a lifted finger
+
 private:
     RollScene() = default;
     void buildLayout();
     void startRocking();
 
-    bool onTouchBegan(engine::Touch* touch);
-    void onTouchMoved(engine::Touch* touch);
-    void onTouchFinished(engine::Touch* touch);
     void advanceDough(int toStage);   // 1-based: the stage now shown
     void stopRollingSound();
     void onBack();

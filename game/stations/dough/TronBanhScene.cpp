@@ -1,7 +1,7 @@
 // TronBanhScene: the dough station's recipe; MixingStation does the mixing.
 #include "game/stations/dough/TronBanhScene.h"
 
-#include "game/app/SceneFactory.h"
+#include "game/services/SceneHolding.h"
 
 using namespace engine;
 

@@ -17,16 +17,15 @@
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchListener.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/SceneFlow.h"
-#include "game/app/ScreenShape.h"
-#include "game/app/SoundManager.h"
+#include "game/services/SceneExit.h"
+#include "game/services/ScreenShape.h"
+#include "game/services/SoundManager.h"
 #include "game/widgets/Button.h"
 
 using namespace engine;
@@ -100,12 +99,7 @@ bool MixingStation::init() {
     if (!Layer::init()) return false;
     buildLayout();
 
-    RefPtr<TouchListener> listener = TouchListener::create();
-    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
-    listener->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
-    listener->onTouchEnded = [this](Touch* touch) { onTouchFinished(touch, false); };
-    listener->onTouchCancelled = [this](Touch* touch) { onTouchFinished(touch, true); };
-    addTouchListener(listener.get());
+    listenToTouches(this, this);
     return true;
 }
 
@@ -180,7 +174,7 @@ void MixingStation::buildLayout() {
     hint_->setPosition(w / 2, hint_->getContentSize().height / 2);
     addChild(hint_.get(), kHintZ);
 
-    backButton_ = Button::create(Sprite::create("back-btn.png").get(), [this](Ref*) { onBack(); });
+    backButton_ = Button::create("back-btn.png", [this](Ref*) { onBack(); });
     backButton_->setName("back-button");
     const Size backSize = backButton_->getContentSize();
     backButton_->setPosition(backSize.width / 2 + kBackButtonMargin, h - backSize.height / 2 - kBackButtonMargin);
@@ -244,7 +238,11 @@ void MixingStation::onTouchMoved(Touch* touch) {
     if (stirring_) stirTo(touch->getLocation());
 }
 
-void MixingStation::onTouchFinished(Touch* touch, bool cancelled) {
+void MixingStation::onTouchEnded(Touch* touch) { finishTouch(touch, false); }
+
+void MixingStation::onTouchCancelled(Touch* touch) { finishTouch(touch, true); }
+
+void MixingStation::finishTouch(Touch* touch, bool cancelled) {
     (void)touch;
     if (selectedIndex_ != -1) {
         const int index = selectedIndex_;
@@ -375,7 +373,7 @@ void MixingStation::stirTo(Vec2 location) {
     for (const MixingFrame& frame : recipe_.frames)
         if (stirCount_ == static_cast<float>(frame.stirCount)) mixture_->setTexture(frame.picture);
 
-    if (stirCount_ == static_cast<float>(recipe_.finishStirCount)) SceneFlow::go(recipe_.sceneName, kDoneTrigger);
+    if (stirCount_ == static_cast<float>(recipe_.finishStirCount)) SceneExit::go(recipe_.sceneName, kDoneTrigger);
 }
 
 void MixingStation::stopStirring() {
@@ -387,12 +385,12 @@ void MixingStation::stopStirring() {
 }
 
 void MixingStation::stopStirringSound() {
-    if (soundHandle_ != -1) SoundManager::sharedSoundManager()->audioEngine->stopEffect(soundHandle_);
+    SoundManager::sharedSoundManager()->stopSound(soundHandle_);
 }
 
 // --- Leaving ---
 
-void MixingStation::onBack() { SceneFlow::go(recipe_.sceneName, kBackControl); }
+void MixingStation::onBack() { SceneExit::go(recipe_.sceneName, kBackControl); }
 
 void MixingStation::onEnter() {
     Layer::onEnter();

@@ -40,6 +40,12 @@ public:
     static constexpr const char* kStirringSound = "cf_sound_stirring.mp3";
     static constexpr float kStirRadius = 120;
 
+    // The touch handlers, wired to the layer by engine::listenToTouches.
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchMoved(engine::Touch* touch);
+    void onTouchEnded(engine::Touch* touch);
+    void onTouchCancelled(engine::Touch* touch);
+
 protected:
     explicit MixingStation(const MixingRecipe& recipe);
 
@@ -47,11 +53,9 @@ private:
     void buildLayout();
     void placeTrayItems();
 
-    bool onTouchBegan(engine::Touch* touch);
-    void onTouchMoved(engine::Touch* touch);
     // A cancelled touch ends like a lifted one, except that a dragged item goes back to the tray:
     // the child did not let go over the bowl, the system took the finger away.
-    void onTouchFinished(engine::Touch* touch, bool cancelled);
+    void finishTouch(engine::Touch* touch, bool cancelled);
 
     void pickItem(int index);
     void returnItemToTray(int index);

@@ -12,7 +12,6 @@
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchListener.h"
 #include "engine/platform/Director.h"
@@ -20,10 +19,10 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/SceneFactory.h"
-#include "game/app/SceneFlow.h"
-#include "game/app/ScreenShape.h"
-#include "game/app/SoundManager.h"
+#include "game/services/SceneExit.h"
+#include "game/services/SceneHolding.h"
+#include "game/services/ScreenShape.h"
+#include "game/services/SoundManager.h"
 #include "game/state/Pizza.h"
 #include "game/widgets/Button.h"
 
@@ -75,12 +74,7 @@ bool NuongBanhScene::init() {
     if (!Layer::init()) return false;
     buildLayout();
 
-    RefPtr<TouchListener> listener = TouchListener::create();
-    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
-    listener->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
-    listener->onTouchEnded = [this](Touch* touch) { onTouchEnded(touch); };
-    listener->onTouchCancelled = [this](Touch* touch) { onTouchCancelled(touch); };
-    addTouchListener(listener.get());
+    listenToTouches(this, this);
     return true;
 }
 
@@ -137,8 +131,7 @@ void NuongBanhScene::buildLayout() {
     needle_->setPosition(clock_->getContentSize().width / 2, clock_->getContentSize().height / 2);
     clock_->addChild(needle_.get());
 
-    RefPtr<Sprite> backPicture = Sprite::create("back-btn.png");
-    RefPtr<Button> back = Button::create(backPicture.get(), [this](Ref*) { onBack(); });
+    RefPtr<Button> back = Button::create("back-btn.png", [this](Ref*) { onBack(); });
     back->setName("back-button");
     back->setPosition(back->getContentSize().width / 2 + kButtonMargin,
                       back->getBoundingBox().size.height / 2 + kBackButtonRaise);
@@ -191,7 +184,7 @@ void NuongBanhScene::playHum() { ovenSoundHandle_ = SoundManager::sharedSoundMan
 
 void NuongBanhScene::stopHum() {
     // Only the latest hum can still be sounding: each lasts at most the 1 s between two of them.
-    if (ovenSoundHandle_ != -1) SoundManager::sharedSoundManager()->audioEngine->stopEffect(ovenSoundHandle_);
+    SoundManager::sharedSoundManager()->stopSound(ovenSoundHandle_);
 }
 
 // --- Dragging the tray ---
@@ -267,14 +260,14 @@ void NuongBanhScene::ringBell() {
 void NuongBanhScene::handOff() {
     if (leaving_) return;
     leaving_ = true;
-    SceneFlow::go(kSceneName, "automatic");   // plays the slide, shows the baked look, then cutting
+    SceneExit::go(kSceneName, "automatic");   // plays the slide, shows the baked look, then cutting
 }
 
 // --- Controls ---
 
 void NuongBanhScene::onBack() {
     if (leaving_) return;
-    if (!SceneFlow::go(kSceneName, "back-btn.png")) return;   // hides the baked look first
+    if (!SceneExit::go(kSceneName, "back-btn.png")) return;   // hides the baked look first
     leaving_ = true;
     // Baking stops here: a bell or a hand-off during the slide back would take the child on to
     // cutting after all.

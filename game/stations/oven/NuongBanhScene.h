@@ -25,7 +25,7 @@ public:
     static constexpr const char* kBellSound = "cf_sound_microwaveding.mp3";
     static constexpr int kPizzaPictureTag = 99;
 
-    static engine::RefPtr<engine::Scene> createScene();
+    [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
 
     ~NuongBanhScene() override;
     bool init() override;
@@ -44,15 +44,16 @@ public:
     engine::Sprite* getOven() const { return oven_.get(); }
     engine::Sprite* getDoor() const { return door_.get(); }
 
-private:
-    NuongBanhScene() = default;
-    void buildLayout();
-    void capturePizza();
-
+    // The touch handlers, wired to the layer by engine::listenToTouches.
     bool onTouchBegan(engine::Touch* touch);
     void onTouchMoved(engine::Touch* touch);
     void onTouchEnded(engine::Touch* touch);
     void onTouchCancelled(engine::Touch* touch);
+
+private:
+    NuongBanhScene() = default;
+    void buildLayout();
+    void capturePizza();
 
     void playHum();
     void stopHum();

@@ -11,7 +11,6 @@
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchListener.h"
 #include "engine/platform/Director.h"
@@ -19,9 +18,9 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/SceneFactory.h"
-#include "game/app/SceneFlow.h"
-#include "game/app/SoundManager.h"
+#include "game/services/SceneExit.h"
+#include "game/services/SceneHolding.h"
+#include "game/services/SoundManager.h"
 #include "game/state/Pizza.h"
 #include "game/widgets/Button.h"
 #include "game/widgets/TableBackground.h"
@@ -64,12 +63,7 @@ bool SotCaChua::init() {
     buildLayout();
     startHint();
 
-    RefPtr<TouchListener> listener = TouchListener::create();
-    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
-    listener->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
-    listener->onTouchEnded = [this](Touch* touch) { onTouchFinished(touch); };
-    listener->onTouchCancelled = [this](Touch* touch) { onTouchFinished(touch); };
-    addTouchListener(listener.get());
+    listenToTouches(this, this);
     scheduleUpdate();
     return true;
 }
@@ -126,7 +120,7 @@ void SotCaChua::buildLayout() {
     saucePicture_->setPosition(crust_->getPosition());
     sauceClip_->addChild(saucePicture_.get(), 0);
 
-    backButton_ = Button::create(Sprite::create("back-btn.png").get(), [this](Ref*) { onBack(); });
+    backButton_ = Button::create("back-btn.png", [this](Ref*) { onBack(); });
     backButton_->setName("back-button");
     const Size backSize = backButton_->getContentSize();
     backButton_->setPosition(backSize.width / 2 + kButtonMargin, backSize.height / 2 + kButtonRaise);
@@ -139,7 +133,7 @@ void SotCaChua::buildLayout() {
     forwardButton_->setPosition(w - forwardSize.width / 2 - kButtonMargin, forwardSize.height / 2 + kButtonRaise);
     forwardButton_->setVisible(false);
 
-    clearButton_ = Button::create(Sprite::create("clear-btn.png").get(), [this](Ref*) { onClear(); });
+    clearButton_ = Button::create("clear-btn.png", [this](Ref*) { onClear(); });
     clearButton_->setName("clear-button");
     clearButton_->setPosition(backButton_->getPositionX(), h - clearButton_->getContentSize().height / 2 - kClearButtonBelowTop);
 
@@ -197,7 +191,7 @@ void SotCaChua::onTouchMoved(Touch* touch) {
     stampSmear();
 }
 
-void SotCaChua::onTouchFinished(Touch* touch) {
+void SotCaChua::onTouchEnded(Touch* touch) {
     (void)touch;
     if (!dragging_) return;
     dragging_ = false;
@@ -256,7 +250,7 @@ void SotCaChua::stampSmear() {
 }
 
 void SotCaChua::stopScrapingSound() {
-    if (soundHandle_ != -1) SoundManager::sharedSoundManager()->audioEngine->stopEffect(soundHandle_);
+    SoundManager::sharedSoundManager()->stopSound(soundHandle_);
 }
 
 // --- Controls ---
@@ -278,9 +272,9 @@ void SotCaChua::handOverPizza() {
     base->end();
 }
 
-void SotCaChua::onForward() { SceneFlow::go(kSceneName, "forward", [this]() { handOverPizza(); }); }
+void SotCaChua::onForward() { SceneExit::go(kSceneName, "forward", [this]() { handOverPizza(); }); }
 
-void SotCaChua::onBack() { SceneFlow::go(kSceneName, "back-btn.png"); }
+void SotCaChua::onBack() { SceneExit::go(kSceneName, "back-btn.png"); }
 
 // --- Leaving ---
 

@@ -20,7 +20,7 @@ class Button;
 
 class SotCaChua final : public engine::Layer {
 public:
-    static engine::RefPtr<engine::Scene> createScene();
+    [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
 
     ~SotCaChua() override;
     bool init() override;
@@ -46,14 +46,17 @@ public:
 
     static constexpr const char* kScrapingSound = "Scooping_dough_into_liner.mp3";
 
+    // The touch handlers, wired to the layer by engine::listenToTouches.
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchMoved(engine::Touch* touch);
+    void onTouchEnded(engine::Touch* touch);
+    void onTouchCancelled(engine::Touch* touch) { onTouchEnded(touch); }   // ends like a lifted finger
+
 private:
     SotCaChua() = default;
     void buildLayout();
     void startHint();
 
-    bool onTouchBegan(engine::Touch* touch);
-    void onTouchMoved(engine::Touch* touch);
-    void onTouchFinished(engine::Touch* touch);
     bool isScrapingRepeating();
     void startScraping();
     void stampSmear();

@@ -1,7 +1,7 @@
 // TronBanhScene2: the sauce station's recipe; MixingStation does the mixing.
 #include "game/stations/sauce/TronBanhScene2.h"
 
-#include "game/app/SceneFactory.h"
+#include "game/services/SceneHolding.h"
 
 using namespace engine;
 

@@ -8,7 +8,7 @@
 
 class TronBanhScene2 final : public MixingStation {
 public:
-    static engine::RefPtr<engine::Scene> createScene();
+    [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
     std::string getDescription() const override { return "TronBanhScene2"; }
 
 private:

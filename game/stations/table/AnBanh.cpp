@@ -15,18 +15,18 @@
 #include "engine/platform/Director.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/Menu.h"
-#include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/JNIConnector.h"
-#include "game/app/SceneFactory.h"
-#include "game/app/SceneFlow.h"
-#include "game/app/ScreenShape.h"
-#include "game/app/SoundManager.h"
 #include "game/keepsakes/PictureStore.h"
+#include "game/services/JNIConnector.h"
+#include "game/services/SceneExit.h"
+#include "game/services/SceneHolding.h"
+#include "game/services/ScreenShape.h"
+#include "game/services/SoundManager.h"
 #include "game/state/Pizza.h"
 #include "game/stations/table/CutLines.h"
+#include "game/widgets/Button.h"
 
 using namespace engine;
 
@@ -42,7 +42,6 @@ constexpr float kButtonMargin = 10;
 constexpr float kEatAgainBelowTop = 50;
 constexpr float kStarMargin = 20, kStarMarginShort = 0;
 constexpr float kStarScale = 1.05f, kStarScaleShort = 1.5f;
-constexpr uint8_t kPressedGrey = 166;
 constexpr int kMenuZ = 1;
 
 constexpr float kOpeningDelaySeconds = 0.3f;
@@ -52,10 +51,8 @@ constexpr float kDropHeight = 150;
 
 constexpr const char* kSceneName = "AnBanh";
 
-RefPtr<MenuItemSprite> makeButton(const char* file, const char* name, const MenuItem::Callback& onTap) {
-    RefPtr<Sprite> pressed = Sprite::create(file);
-    pressed->setColor({kPressedGrey, kPressedGrey, kPressedGrey});
-    RefPtr<MenuItemSprite> button = MenuItemSprite::create(Sprite::create(file).get(), pressed.get(), onTap);
+RefPtr<Button> makeButton(const char* file, const char* name, MenuItem::Callback onTap) {
+    RefPtr<Button> button = Button::create(file, std::move(onTap), Button::PressedLook::GreyCopy);
     button->setName(name);
     return button;
 }
@@ -153,23 +150,24 @@ void AnBanh::buildLayout() {
 
 void AnBanh::buildButtons(float w, float h) {
     // Every button waits one screen to the right of its place; the groups' moves bring them in.
-    RefPtr<MenuItemSprite> eatAgain = makeButton("eat_again.png", "eat-again-button", [this](Ref*) { onEatAgain(); });
+    RefPtr<Button> eatAgain = makeButton("eat_again.png", "eat-again-button", [this](Ref*) { onEatAgain(); });
     Size eatAgainBox = eatAgain->getBoundingBox().size;
     float topRowY = h - eatAgainBox.height / 2 - kEatAgainBelowTop;
     eatAgain->setPosition(w - eatAgainBox.width / 2 - kButtonMargin + w, topRowY);
 
-    RefPtr<MenuItemSprite> save = makeButton("save-btn.png", "save-button", [this](Ref*) { onSave(); });
+    RefPtr<Button> save = makeButton("save-btn.png", "save-button", [this](Ref*) { onSave(); });
     Size saveSize = save->getContentSize();
     save->setPosition(saveSize.width / 2 + kButtonMargin + w, saveSize.height / 2 + kButtonMargin);
 
-    RefPtr<MenuItemSprite> home = makeButton("home-btn.png", "home-button", [this](Ref*) { onHome(); });
+    RefPtr<Button> home = makeButton("home-btn.png", "home-button", [this](Ref*) { onHome(); });
     Size homeSize = home->getContentSize();
     home->setPosition(w - homeSize.width / 2 - kButtonMargin + w, homeSize.height / 2 + kButtonMargin);
 
     RefPtr<Sprite> star = Sprite::create("star_1.png");
     if (Animation* twinkle = AnimationCache::getInstance().getAnimation("star"))
         star->runAction(RepeatForever::create(Animate::create(twinkle).get()).get());
-    RefPtr<MenuItemSprite> rate = MenuItemSprite::create(star.get(), nullptr, [this](Ref*) { onRate(); });
+    RefPtr<Button> rate = Button::create(star.get(), [this](Ref*) { onRate(); });
+    rate->setEnableScale(false);   // the star twinkles; pressing it changes nothing
     rate->setName("rate-button");
     const bool shortScreen = isShortScreen();
     rate->setScale(shortScreen ? kStarScaleShort : kStarScale);
@@ -253,7 +251,7 @@ void AnBanh::onSave() {
 
 void AnBanh::onHome() {
     if (leaving_) return;
-    leaving_ = SceneFlow::go(kSceneName, "home-btn.png");
+    leaving_ = SceneExit::go(kSceneName, "home-btn.png");
 }
 
 void AnBanh::onRate() {

@@ -25,7 +25,7 @@ public:
     static constexpr const char* kBitePicture = "brush_eat-hd.png";
     static constexpr float kDesignPlateHeight = 620;   // "dia.png": the pizza and its cuts share a centre
 
-    static engine::RefPtr<engine::Scene> createScene();
+    [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
 
     ~AnBanh() override;
     bool init() override;

@@ -6,16 +6,15 @@
 
 #include "engine/platform/Director.h"
 #include "engine/scene/Menu.h"
-#include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/SceneFactory.h"
-#include "game/app/SceneFlow.h"
-#include "game/app/SoundManager.h"
+#include "game/services/SceneExit.h"
+#include "game/services/SceneHolding.h"
+#include "game/services/SoundManager.h"
 #include "game/state/Pizza.h"
 #include "game/stations/table/CutLines.h"
 #include "game/widgets/TableBackground.h"
-#include "game/widgets/UI.h"
+#include "game/widgets/Button.h"
 
 using namespace engine;
 
@@ -31,6 +30,9 @@ constexpr float kBackButtonRaise = 80;
 constexpr float kPatternColumns[CutLines::kPatternCount] = {0.1f, 0.3f, 0.5f, 0.7f, 0.9f};
 constexpr const char* kPatternPictures[CutLines::kPatternCount] = {"btn1.png", "btn2.png", "btn3.png", "btn4.png",
                                                                    "btn5.png"};
+
+// The buttons keep their own scale when pressed (the forward one is mirrored); an enlarged copy shows.
+constexpr Button::PressedLook kPressedLook = Button::PressedLook::EnlargedCopy;
 
 constexpr const char* kSceneName = "CutScene";
 
@@ -83,21 +85,21 @@ void CutScene::buildLayout() {
     menu->setPosition(0, 0);
     float rowY = 0;
     for (int pattern = 0; pattern < CutLines::kPatternCount; ++pattern) {
-        RefPtr<MenuItemSprite> button =
-            UI::CreateButtonScaleState(kPatternPictures[pattern], [this, pattern](Ref*) { onPatternPressed(pattern); });
+        RefPtr<Button> button = Button::create(
+            kPatternPictures[pattern], [this, pattern](Ref*) { onPatternPressed(pattern); }, kPressedLook);
         button->setName("cut-button-" + std::to_string(pattern));
         if (pattern == 0) rowY = h - button->getContentSize().height / 2 - kRowBelowTop;
         button->setPosition(kPatternColumns[pattern] * w, rowY);
         menu->addItem(button.get());
     }
 
-    RefPtr<MenuItemSprite> back = UI::CreateButtonScaleState("back-btn.png", [this](Ref*) { onBack(); });
+    RefPtr<Button> back = Button::create("back-btn.png", [this](Ref*) { onBack(); }, kPressedLook);
     back->setName("back-button");
     Size backSize = back->getContentSize();
     back->setPosition(backSize.width / 2 + kButtonMargin, backSize.height / 2 + kBackButtonRaise);
     menu->addItem(back.get());
 
-    forward_ = UI::CreateButtonScaleState("back-btn.png", [this](Ref*) { onForward(); });
+    forward_ = Button::create("back-btn.png", [this](Ref*) { onForward(); }, kPressedLook);
     forward_->setName("forward-button");
     forward_->setScaleX(-1);   // the back picture, mirrored
     forward_->setPosition(w - backSize.width / 2 - kButtonMargin, back->getPositionY());
@@ -134,10 +136,10 @@ void CutScene::onPatternPressed(int cutPattern) {
 
 void CutScene::onBack() {
     if (leaving_) return;
-    leaving_ = SceneFlow::go(kSceneName, "back-btn.png");
+    leaving_ = SceneExit::go(kSceneName, "back-btn.png");
 }
 
 void CutScene::onForward() {
     if (leaving_) return;
-    leaving_ = SceneFlow::go(kSceneName, "forward");
+    leaving_ = SceneExit::go(kSceneName, "forward");
 }

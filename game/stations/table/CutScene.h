@@ -9,8 +9,8 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 
+class Button;
 namespace engine {
-class MenuItemSprite;
 class RenderTexture;
 class Sprite;
 }  // namespace engine
@@ -19,7 +19,7 @@ class CutScene final : public engine::Layer {
 public:
     static constexpr const char* kClickSound = "SoftClick3.mp3";
 
-    static engine::RefPtr<engine::Scene> createScene();
+    [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
 
     ~CutScene() override;
     bool init() override;
@@ -39,7 +39,7 @@ private:
     void onForward();
 
     engine::RefPtr<engine::RenderTexture> pizzaPicture_;
-    engine::RefPtr<engine::MenuItemSprite> forward_;
+    engine::RefPtr<Button> forward_;
     engine::RefPtr<engine::Sprite> cutter_;
     engine::RefPtr<engine::Sprite> instruction_;
     engine::RefPtr<engine::Sprite> plate_;

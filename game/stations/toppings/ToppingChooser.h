@@ -6,7 +6,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,12 +15,12 @@
 #include "engine/actions/Sequence.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Layer.h"
-#include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/ScreenShape.h"
-#include "game/app/SoundManager.h"
+#include "game/services/ScreenShape.h"
+#include "game/services/SoundManager.h"
 #include "game/stations/toppings/ChooserRow.h"
 #include "game/stations/toppings/NumberedPicture.h"
+#include "game/widgets/Button.h"
 #include "game/widgets/ScrollViewY.h"
 
 template <typename Panel>
@@ -42,13 +41,12 @@ public:
     static constexpr int kColumns = 3;
     static constexpr float kGridOffsetX = -25;           // centres the grid on a tray w - 50 wide
     static constexpr float kColumnGap = 15;
-    static constexpr uint8_t kPressedOpacity = 150;
     static constexpr float kRiseSeconds = 0.3f;
     static constexpr float kSinkSeconds = 0.2f;
     static constexpr const char* kPickSound = "SoftClick3.mp3";
 
     // Built and initialised; the owner adds it to its layer and hides it.
-    static engine::RefPtr<Panel> create() {
+    [[nodiscard]] static engine::RefPtr<Panel> create() {
         engine::RefPtr<Panel> panel(new Panel());
         if (!panel->init()) return nullptr;
         return panel;
@@ -78,7 +76,7 @@ public:
     engine::Sprite* getTray() const { return tray_.get(); }
     ScrollViewY* getList() const { return list_.get(); }
     // In index order; an index whose picture is missing has no entry (each item's tag is its index).
-    const std::vector<engine::RefPtr<engine::MenuItemSprite>>& getItems() const { return items_; }
+    const std::vector<engine::RefPtr<Button>>& getItems() const { return items_; }
     float getPanelHeight() const { return panelHeight_; }
     float getShownTrayY() const { return panelHeight_ / 2 + kShownRaise; }
     float getHiddenTrayY() const { return tray_ ? -tray_->getContentSize().height / 2 : 0; }
@@ -92,7 +90,7 @@ private:
 
     engine::RefPtr<engine::Sprite> tray_;
     engine::RefPtr<ScrollViewY> list_;
-    std::vector<engine::RefPtr<engine::MenuItemSprite>> items_;
+    std::vector<engine::RefPtr<Button>> items_;
     float panelHeight_ = 0;
     bool active_ = false;
     ChooseListener chooseListener_;
@@ -126,12 +124,9 @@ bool ToppingChooser<Panel>::init() {
 
     for (int index = 0; index < Panel::kRow.itemCount; ++index) {
         const std::string picture = numberedPicture(Panel::kRow.picturePattern, index);
-        engine::RefPtr<engine::Sprite> normal = engine::Sprite::create(picture);
-        if (!normal->hasPicture()) continue;   // the picture's loader has logged it
-        engine::RefPtr<engine::Sprite> pressed = engine::Sprite::create(picture);
-        pressed->setOpacity(kPressedOpacity);
-        engine::RefPtr<engine::MenuItemSprite> item = engine::MenuItemSprite::create(
-            normal.get(), pressed.get(), [this](engine::Ref* sender) { onItemPicked(sender); });
+        engine::RefPtr<Button> item = Button::create(
+            picture, [this](engine::Ref* sender) { onItemPicked(sender); }, Button::PressedLook::FadedCopy);
+        if (!item->hasPicture()) continue;   // the picture's loader has logged it
         item->setTag(index);
         item->setName("item-" + std::to_string(index));
         items_.push_back(item);

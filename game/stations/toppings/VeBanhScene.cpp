@@ -14,20 +14,20 @@
 #include "engine/input/TouchListener.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Menu.h"
-#include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "game/app/SceneFactory.h"
-#include "game/app/SceneFlow.h"
-#include "game/app/ScreenShape.h"
-#include "game/app/SoundManager.h"
+#include "game/services/SceneExit.h"
+#include "game/services/SceneHolding.h"
+#include "game/services/ScreenShape.h"
+#include "game/services/SoundManager.h"
 #include "game/state/Pizza.h"
 #include "game/stations/toppings/ChonHatLayer.h"
 #include "game/stations/toppings/ChonQueLayer.h"
 #include "game/stations/toppings/ChonRauLayer.h"
 #include "game/stations/toppings/ChonSushiLayer.h"
 #include "game/stations/toppings/NumberedPicture.h"
+#include "game/widgets/Button.h"
 #include "game/widgets/TableBackground.h"
 
 using namespace engine;
@@ -41,7 +41,6 @@ constexpr float kClearTallInset = 5;
 constexpr float kCornerMargin = 10;
 constexpr float kDoneTallDrop = 10;
 constexpr float kClearPressedDrop = 10;        // the clear button looks pushed in
-constexpr uint8_t kPressedGrey = 166;
 constexpr int kSwapTag = 0x5a4b;               // the pending rise of a swapped-in panel
 
 constexpr const char* kClickSound = "SoftClick3.mp3";
@@ -54,12 +53,9 @@ constexpr const char* kVegetablePieces = "rau%d.png";
 constexpr const char* kSeasoningPieces = "seasoning%d.png";
 
 // Normal picture as it is, pressed copy tinted grey.
-RefPtr<MenuItemSprite> makeButton(const char* picture, const char* name, std::function<void()> onPress) {
-    RefPtr<Sprite> normal = Sprite::create(picture);
-    RefPtr<Sprite> pressed = Sprite::create(picture);
-    pressed->setColor(Color3B{kPressedGrey, kPressedGrey, kPressedGrey});
-    RefPtr<MenuItemSprite> button =
-        MenuItemSprite::create(normal.get(), pressed.get(), [onPress = std::move(onPress)](Ref*) { onPress(); });
+RefPtr<Button> makeButton(const char* picture, const char* name, std::function<void()> onPress) {
+    RefPtr<Button> button = Button::create(picture, [onPress = std::move(onPress)](Ref*) { onPress(); },
+                                           Button::PressedLook::GreyCopy);
     button->setName(name);
     return button;
 }
@@ -81,14 +77,7 @@ bool VeBanhScene::init() {
     buildLayout();
     buildButtons();
 
-    RefPtr<TouchListener> listener = TouchListener::create();
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
-    listener->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
-    listener->onTouchEnded = [this](Touch* touch) { onTouchFinished(touch); };
-    // A cancelled finger (a system gesture, say) ends its drag like a lifted one.
-    listener->onTouchCancelled = [this](Touch* touch) { onTouchFinished(touch); };
-    addTouchListener(listener.get());
+    listenToTouches(this, this)->setSwallowTouches(false);
 
     return buildPanels();
 }
@@ -155,7 +144,7 @@ void VeBanhScene::buildButtons() {
     backButton_->setPosition(clearButton_->getPositionX(), doneButton_->getPositionY());
 
     if (!shortScreen)
-        for (MenuItemSprite* side : {clearButton_.get(), doneButton_.get(), undoButton_.get(), backButton_.get()})
+        for (Button* side : {clearButton_.get(), doneButton_.get(), undoButton_.get(), backButton_.get()})
             side->setScale(kTallButtonScale);
 
     menu_ = Menu::create({cheeseButton_.get(), meatButton_.get(), vegetableButton_.get(), seasoningButton_.get(),
@@ -266,8 +255,8 @@ void VeBanhScene::onPanelHidden() {
 }
 
 void VeBanhScene::setEnableButton(bool enabled) {
-    for (MenuItemSprite* button : {cheeseButton_.get(), meatButton_.get(), vegetableButton_.get(),
-                                   seasoningButton_.get(), clearButton_.get(), undoButton_.get(), doneButton_.get()})
+    for (Button* button : {cheeseButton_.get(), meatButton_.get(), vegetableButton_.get(),
+                           seasoningButton_.get(), clearButton_.get(), undoButton_.get(), doneButton_.get()})
         button->setEnabled(enabled);
 }
 
@@ -314,7 +303,7 @@ void VeBanhScene::onTouchMoved(Touch* touch) {
     toppings[dragIndex_]->setPosition(container->convertToNodeSpace(location));
 }
 
-void VeBanhScene::onTouchFinished(Touch*) { dragIndex_ = -1; }
+void VeBanhScene::onTouchEnded(Touch*) { dragIndex_ = -1; }
 
 void VeBanhScene::removeAllToppings() {
     std::vector<RefPtr<Sprite>>& toppings = Pizza::getInstance()->getToppings();
@@ -345,6 +334,6 @@ void VeBanhScene::onClear() {
 }
 
 // The pieces stay in the pizza's container, which the pizza keeps alive beyond this scene.
-void VeBanhScene::onDone() { SceneFlow::go(kSceneName, "done-btn.png"); }
+void VeBanhScene::onDone() { SceneExit::go(kSceneName, "done-btn.png"); }
 
-void VeBanhScene::onBack() { SceneFlow::go(kSceneName, "back-btn.png"); }
+void VeBanhScene::onBack() { SceneExit::go(kSceneName, "back-btn.png"); }

@@ -15,11 +15,11 @@
 
 namespace engine {
 class Menu;
-class MenuItemSprite;
 class Sprite;
 class Touch;
 }  // namespace engine
 
+class Button;
 class ChonHatLayer;
 class ChonQueLayer;
 class ChonRauLayer;
@@ -38,7 +38,7 @@ public:
     static constexpr float kSwapSeconds = 0.3f;       // a swapped-in panel rises this long after the press
 
     // A scene holding a new VeBanhScene; the scene stays empty if building fails.
-    static engine::RefPtr<engine::Scene> createScene();
+    [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
 
     ~VeBanhScene() override;
     bool init() override;
@@ -61,6 +61,13 @@ public:
     ChonRauLayer* getVegetablePanel() const { return vegetablePanel_.get(); }
     ChonSushiLayer* getSeasoningPanel() const { return seasoningPanel_.get(); }
 
+    // The touch handlers of the pieces, wired to the layer by engine::listenToTouches. A cancelled
+    // finger (a system gesture, say) ends its drag like a lifted one.
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchMoved(engine::Touch* touch);
+    void onTouchEnded(engine::Touch* touch);
+    void onTouchCancelled(engine::Touch* touch) { onTouchEnded(touch); }
+
 private:
     VeBanhScene();
     void buildLayout();
@@ -79,9 +86,6 @@ private:
     void onPanelHidden();
 
     // --- The pieces ---
-    bool onTouchBegan(engine::Touch* touch);
-    void onTouchMoved(engine::Touch* touch);
-    void onTouchFinished(engine::Touch* touch);
     bool isOnPizza(engine::Vec2 location) const;
     void placePiece(engine::Vec2 location);
     void removeAllToppings();
@@ -92,14 +96,14 @@ private:
 
     engine::RefPtr<engine::Sprite> background_;
     engine::RefPtr<engine::Sprite> plate_;
-    engine::RefPtr<engine::MenuItemSprite> cheeseButton_;
-    engine::RefPtr<engine::MenuItemSprite> meatButton_;
-    engine::RefPtr<engine::MenuItemSprite> vegetableButton_;
-    engine::RefPtr<engine::MenuItemSprite> seasoningButton_;
-    engine::RefPtr<engine::MenuItemSprite> clearButton_;
-    engine::RefPtr<engine::MenuItemSprite> doneButton_;
-    engine::RefPtr<engine::MenuItemSprite> undoButton_;
-    engine::RefPtr<engine::MenuItemSprite> backButton_;
+    engine::RefPtr<Button> cheeseButton_;
+    engine::RefPtr<Button> meatButton_;
+    engine::RefPtr<Button> vegetableButton_;
+    engine::RefPtr<Button> seasoningButton_;
+    engine::RefPtr<Button> clearButton_;
+    engine::RefPtr<Button> doneButton_;
+    engine::RefPtr<Button> undoButton_;
+    engine::RefPtr<Button> backButton_;
     engine::RefPtr<engine::Menu> menu_;       // tabs, clear and back
     engine::RefPtr<engine::Menu> editMenu_;   // done and undo
     engine::RefPtr<ChonRauLayer> vegetablePanel_;

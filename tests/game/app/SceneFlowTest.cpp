@@ -3,8 +3,9 @@
 #include <set>
 
 #include "engine/platform/Director.h"
-#include "game/app/HomeScene.h"
 #include "game/app/SceneFlow.h"
+#include "game/services/SceneExit.h"
+#include "game/title/HomeScene.h"
 #include "support/GameTestHarness.h"
 
 namespace {
@@ -53,6 +54,23 @@ TEST_F(SceneFlowTest, AChangePlaysItsSoundThenShowsTheNextSceneThroughItsTransit
     EXPECT_TRUE(engine::Director::getInstance()->isInTransition());
     advance(SceneFlow::kTransitionSeconds);
     EXPECT_TRUE(waitForScene("PrivacyScene", 1.0 / 30));
+}
+
+TEST_F(SceneFlowTest, ScenesLeaveThroughTheFlowThatTheLaunchInstalls) {
+    SceneExit::setHandler({});
+    showScene(HomeScene::createScene());
+    clearEvents();
+    tap("play-button");
+    runFrames(1);
+    EXPECT_EQ(sceneName(), "HomeScene") << "with no flow installed a scene stays where it is";
+    EXPECT_TRUE(soundsPlayed().empty());
+    EXPECT_TRUE(logContains("no scene flow"));
+
+    restartHost();
+    launchGame();
+    ASSERT_EQ(sceneName(), "HomeScene");
+    tap("play-button");
+    EXPECT_TRUE(waitForScene("TronBanhScene"));
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <jansson.h>
 
-#include "game/app/HomeScene.h"
 #include "game/state/GameData.h"
 #include "game/state/JsonValueFile.h"
+#include "game/title/HomeScene.h"
 #include "support/GameTestHarness.h"
 
 using engine::Value;

@@ -19,7 +19,8 @@
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/GameApplication.h"
-#include "game/app/SoundManager.h"
+#include "game/app/SceneFlow.h"
+#include "game/services/SoundManager.h"
 #include "game/state/GameData.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/headless/ScriptRunner.h"
@@ -73,6 +74,8 @@ void GameTestHarness::SetUp() {
         std::fprintf(stderr, "[%s] %.*s\n", name, static_cast<int>(message.size()), message.data());
     });
     traceListener_ = engine::trace::addListener([this](const engine::trace::Event& event) { events_.push_back(event); });
+    // A scene shown alone moves on through the game's own table, as after a launch.
+    SceneFlow::install();
     startHost();
 }
 

@@ -3,14 +3,10 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Menu.h"
-#include "engine/scene/Sprite.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "game/widgets/Button.h"
-#include "game/widgets/UI.h"
 #include "support/GameTestHarness.h"
 
 using engine::RefPtr;
-using engine::Sprite;
 using engine::Vec2;
 
 namespace {
@@ -23,7 +19,6 @@ protected:
         GameTestHarness::SetUp();
         writeSolidPicture("white.png", 100, 40, {255, 255, 255, 255});
         writeSolidPicture("red.png", 100, 40, {255, 0, 0, 255});
-        writeSolidPicture("blue.png", 100, 40, {0, 0, 255, 255});
     }
     // Shows the item alone in a menu at (0, 0) over black, at kAt.
     template <typename Item>
@@ -53,7 +48,7 @@ TEST_F(ButtonTest, PressedButtonsGrowAndGoBackWhenReleasedOrLeft) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         taps_ = 0;
-        Button* button = show(Button::create(Sprite::create("red.png"), countTaps()));
+        Button* button = show(Button::create("red.png", countTaps()));
         touchDown(kAt);
         EXPECT_FLOAT_EQ(button->getScale(), 1.1f);
         touchMove(c.releaseAt);
@@ -65,43 +60,63 @@ TEST_F(ButtonTest, PressedButtonsGrowAndGoBackWhenReleasedOrLeft) {
 }
 
 TEST_F(ButtonTest, ThePressedScaleReplacesAScaleGivenOtherwise) {
-    struct Case { bool setNormal; float afterPress; const char* why; };
+    struct Case { bool setNormal; bool enableScale; float whilePressed; float afterPress; const char* why; };
     const Case cases[] = {
-        {false, 1.0f, "shrunk to 0.85 only: 1.0 after the first press"},
-        {true, 0.85f, "scale normal 0.85 too: rests at 0.85"},
+        {false, true, 1.02f, 1.0f, "shrunk to 0.85 only: 1.0 after the first press"},
+        {true, true, 1.02f, 0.85f, "scale normal 0.85 too: rests at 0.85"},
+        {false, false, 0.85f, 0.85f, "without enable scale pressing leaves the scale alone"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        RefPtr<Button> made = Button::create(Sprite::create("red.png"), countTaps());
+        taps_ = 0;
+        RefPtr<Button> made = Button::create("red.png", countTaps());
         made->setScale(0.85f);
         if (c.setNormal) made->setScaleNormal(0.85f);
         made->setScaleSelect(1.02f);
+        made->setEnableScale(c.enableScale);
         Button* button = show(made);
         touchDown(kAt);
-        EXPECT_FLOAT_EQ(button->getScale(), 1.02f);
+        EXPECT_FLOAT_EQ(button->getScale(), c.whilePressed);
         touchUp(kAt);
         EXPECT_FLOAT_EQ(button->getScale(), c.afterPress);
+        EXPECT_EQ(taps_, 1);
     }
 }
 
-TEST_F(ButtonTest, WithoutEnableScalePressingOnlySwapsThePictures) {
-    RefPtr<Button> made = Button::create(Sprite::create("red.png"), Sprite::create("blue.png"), countTaps());
-    made->setEnableScale(false);
-    Button* button = show(made);
-    touchDown(kAt);
-    EXPECT_FLOAT_EQ(button->getScale(), 1.0f);
-    EXPECT_TRUE(button->getSelectedImage()->isVisible());
-    EXPECT_FALSE(button->getNormalImage()->isVisible());
-    runFrames(1);
-    EXPECT_EQ(pixelAt(kAt), (engine::Color4B{0, 0, 255, 255})) << "the pressed picture shows";
-    touchUp(kAt);
-    runFrames(1);
-    EXPECT_EQ(pixelAt(kAt), (engine::Color4B{255, 0, 0, 255}));
-    EXPECT_EQ(taps_, 1);
+TEST_F(ButtonTest, CopyLooksKeepTheButtonsOwnScaleAndShowTheCopyWhilePressed) {
+    using Look = Button::PressedLook;
+    struct Case { Look look; Vec2 probe; engine::Color4B pressed; const char* why; };
+    const Case cases[] = {
+        {Look::GreyCopy, kAt, {166, 0, 0, 255}, "a grey copy"},
+        {Look::FadedCopy, kAt, {150, 0, 0, 255}, "a faded copy over black"},
+        {Look::EnlargedCopy, {kAt.x + 53, kAt.y}, {255, 0, 0, 255}, "an enlarged copy, drawn past the right edge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        taps_ = 0;
+        RefPtr<Button> made = Button::create("red.png", countTaps(), c.look);
+        made->setScaleX(-1);   // mirrored, as a forward button is
+        Button* button = show(made);
+        touchDown(kAt);
+        EXPECT_FLOAT_EQ(button->getScaleX(), -1.0f) << "the button keeps its own scale";
+        EXPECT_FLOAT_EQ(button->getScaleY(), 1.0f);
+        EXPECT_TRUE(button->getSelectedImage()->isVisible());
+        EXPECT_FALSE(button->getNormalImage()->isVisible());
+        runFrames(1);
+        const engine::Color4B seen = pixelAt(c.probe);
+        EXPECT_NEAR(seen.r, c.pressed.r, 2);
+        EXPECT_EQ(seen.g, 0);
+        EXPECT_EQ(seen.b, 0);
+        touchUp(kAt);
+        runFrames(1);
+        EXPECT_EQ(pixelAt(kAt), (engine::Color4B{255, 0, 0, 255})) << "the picture as it is again";
+        EXPECT_FLOAT_EQ(button->getScaleX(), -1.0f);
+        EXPECT_EQ(taps_, 1);
+    }
 }
 
 TEST_F(ButtonTest, TintAndFadeReachWhatTheButtonShows) {
-    Button* button = show(Button::create(Sprite::create("white.png"), countTaps()));
+    Button* button = show(Button::create("white.png", countTaps()));
     EXPECT_EQ(button->getContentSize(), engine::Size(100, 40)) << "the normal picture's size";
     button->setColor({0, 0, 255});
     runFrames(1);
@@ -111,50 +126,38 @@ TEST_F(ButtonTest, TintAndFadeReachWhatTheButtonShows) {
     EXPECT_EQ(pixelAt(kAt), (engine::Color4B{0, 0, 0, 255}));
 }
 
-struct TapCounter : engine::Ref {
-    int taps = 0;
-    void onTap(engine::Ref*) { ++taps; }
-};
-
-TEST_F(ButtonTest, FrameNamesAndTheLegacyCallbackWork) {
-    auto& frames = engine::SpriteFrameCache::getInstance();
-    frames.addSpriteFrame(engine::SpriteFrame::create("red.png", engine::Rect(0, 0, 100, 40)).get(), "red-frame");
-    frames.addSpriteFrame(engine::SpriteFrame::create("blue.png", engine::Rect(0, 0, 50, 40)).get(), "blue-frame");
-    RefPtr<TapCounter> counter(new TapCounter());
-    Button* button = show(Button::create("red-frame", "blue-frame", "", counter.get(),
-                                         static_cast<Button::Selector>(&TapCounter::onTap)));
-    EXPECT_EQ(button->getContentSize(), engine::Size(100, 40));
-    EXPECT_EQ(button->getDisabledImage(), nullptr);
-    tap(kAt);
-    EXPECT_EQ(counter->taps, 1);
-
-    // An unknown frame: an empty button that nothing can hit, and no crash.
-    Button* empty = show(Button::create(std::string("no-such-frame"), countTaps()));
-    EXPECT_EQ(empty->getContentSize(), engine::Size(0, 0));
-    tap(kAt + Vec2(2, 2));
-    EXPECT_EQ(taps_, 0);
+TEST_F(ButtonTest, AMissingPictureGivesAnEmptyButtonThatNothingCanHit) {
+    for (Button::PressedLook look : {Button::PressedLook::Grow, Button::PressedLook::GreyCopy}) {
+        SCOPED_TRACE(static_cast<int>(look));
+        const size_t logsBefore = logLines().size();
+        Button* empty = show(Button::create("no-such-picture.png", countTaps(), look));
+        EXPECT_FALSE(empty->hasPicture());
+        EXPECT_EQ(empty->getContentSize(), engine::Size(0, 0));
+        EXPECT_EQ(empty->getSelectedImage(), nullptr) << "no copy of a picture that is not there";
+        size_t naming = 0;
+        for (size_t line = logsBefore; line < logLines().size(); ++line)
+            if (logLines()[line].find("no-such-picture.png") != std::string::npos) ++naming;
+        EXPECT_EQ(naming, 1u) << "one log line names the file";
+        tap(kAt + Vec2(2, 2));
+        EXPECT_EQ(taps_, 0);
+    }
 }
 
-TEST_F(ButtonTest, ScaleStateItemsOverhangTheirSizeWhilePressed) {
-    engine::MenuItemSprite* item = show(UI::CreateButtonScaleState("red.png", countTaps()));
-    EXPECT_EQ(item->getContentSize(), engine::Size(100, 40));
+TEST_F(ButtonTest, AnEnlargedCopyOverhangsTheButtonWhilePressed) {
+    Button* button = show(Button::create("red.png", countTaps(), Button::PressedLook::EnlargedCopy));
+    EXPECT_TRUE(button->hasPicture());
+    EXPECT_EQ(button->getContentSize(), engine::Size(100, 40));
     touchDown(kAt);
-    EXPECT_FLOAT_EQ(item->getScale(), 1.0f) << "the item itself does not grow";
-    engine::Node* pressed = item->getSelectedImage();
+    EXPECT_FLOAT_EQ(button->getScale(), 1.0f) << "the button itself does not grow";
+    engine::Node* pressed = button->getSelectedImage();
     ASSERT_TRUE(pressed && pressed->isVisible());
-    engine::Rect box = pressed->getBoundingBox();   // in the item's space
+    engine::Rect box = pressed->getBoundingBox();   // in the button's space
     EXPECT_NEAR(box.origin.x, -5, 1e-3) << "5 % on each side";
     EXPECT_NEAR(box.origin.y, -2, 1e-3);
     EXPECT_NEAR(box.size.width, 110, 1e-3);
     EXPECT_NEAR(box.size.height, 44, 1e-3);
-    runFrames(1);
-    EXPECT_EQ(pixelAt({kAt.x + 53, kAt.y}), (engine::Color4B{255, 0, 0, 255})) << "drawn past the right edge";
     touchUp(kAt);
     EXPECT_EQ(taps_, 1);
-
-    engine::MenuItemSprite* twoState = show(UI::CreateButtonTwoState("red.png", "blue.png", "", countTaps()));
-    EXPECT_EQ(twoState->getSelectedImage()->getBoundingBox(), engine::Rect(0, 0, 100, 40)) << "as it is";
-    EXPECT_EQ(twoState->getDisabledImage(), nullptr);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/SoundManager.h"
+#include "game/services/SoundManager.h"
 #include "game/state/GameData.h"
 #include "game/stations/dough/TronBanhScene.h"
 #include "game/stations/mixing/MixingStation.h"

@@ -7,10 +7,10 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/SoundManager.h"
+#include "game/services/SoundManager.h"
+#include "game/state/Pizza.h"
 #include "game/stations/oven/NuongBanhScene.h"
 #include "game/stations/table/CutScene.h"
-#include "game/state/Pizza.h"
 #include "stations/table/TablePizza.h"
 
 using engine::Vec2;

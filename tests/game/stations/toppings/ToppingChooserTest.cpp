@@ -9,7 +9,7 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/ScreenShape.h"
+#include "game/services/ScreenShape.h"
 #include "game/stations/toppings/ChonHatLayer.h"
 #include "game/stations/toppings/ChonQueLayer.h"
 #include "game/stations/toppings/ChonRauLayer.h"

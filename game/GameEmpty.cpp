@@ -1,1 +1,0 @@
-// The game library has no sources of its own yet.

@@ -1,1 +1,0 @@
-target_sources(game PRIVATE keepsakes/PrivacyScene.cpp keepsakes/PrivacyScene.h)

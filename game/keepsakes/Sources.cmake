@@ -1,0 +1,4 @@
+# The keepsakes: the saved pictures and the gallery that shows them.
+target_sources(game_scenes PRIVATE
+  keepsakes/PictureStore.cpp keepsakes/PictureStore.h
+  keepsakes/GalleryScene.cpp keepsakes/GalleryScene.h)

@@ -1,0 +1,37 @@
+#include "game/services/JNIConnector.h"
+
+#include "engine/base/Log.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/platform/SettingsStore.h"
+#include "game/services/ProductSettings.h"
+
+JNIConnector* JNIConnector::getInstance() {
+    static JNIConnector* instance = new JNIConnector();   // lives as long as the process
+    return instance;
+}
+
+JNIConnector::JNIConnector() {
+    engine::HostBridge::getInstance().setAnswerHandler([](const std::string& method, const std::string& answer) {
+        if (method != kHostMethod) return;
+        if (answer == "yes") getInstance()->onRatemeYes();
+        else if (answer == "no") getInstance()->onRatemeNo();
+        else engine::log::warn("JNIConnector: unknown answer '", answer, "' to ", method);
+    });
+}
+
+std::vector<std::string> JNIConnector::ratingTexts() {
+    return {kMessage, kTitle, kAcceptLabel, kDeclineLabel, ProductSettings::read().storeAddress};
+}
+
+void JNIConnector::showRateme() {
+    if (engine::SettingsStore::getInstance().getBoolForKey(kAgreedKey, false)) return;
+    showRateme2();
+}
+
+void JNIConnector::showRateme2() { engine::HostBridge::getInstance().call(kHostMethod, ratingTexts()); }
+
+void JNIConnector::onRatemeYes() { engine::SettingsStore::getInstance().setBoolForKey(kAgreedKey, true); }
+
+void JNIConnector::onRatemeNo() {}
+
+std::string JNIConnector::getFlurryId() const { return ProductSettings::read().analyticsKey; }

@@ -1,1 +1,0 @@
-target_sources(game PRIVATE state/Pizza.cpp)

@@ -1,0 +1,5 @@
+# The game's state: the shared pizza, the item catalogue and the JSON value file it is read with.
+target_sources(game_state PRIVATE
+  state/Pizza.cpp state/Pizza.h
+  state/GameData.cpp state/GameData.h
+  state/JsonValueFile.cpp state/JsonValueFile.h)

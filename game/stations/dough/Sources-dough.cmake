@@ -1,1 +1,0 @@
-target_sources(game PRIVATE stations/dough/TronBanhScene.cpp stations/dough/RollScene.cpp)

@@ -1,1 +1,0 @@
-target_sources(game PRIVATE stations/sauce/TronBanhScene2.cpp stations/sauce/SotCaChua.cpp)

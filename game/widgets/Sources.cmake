@@ -1,0 +1,6 @@
+# The game's controls and containers: buttons, the clip window, the scrolling list, the table.
+target_sources(game_widgets PRIVATE
+  widgets/Button.cpp widgets/Button.h
+  widgets/ClipEntity.cpp widgets/ClipEntity.h
+  widgets/ScrollViewY.cpp widgets/ScrollViewY.h
+  widgets/TableBackground.cpp widgets/TableBackground.h)

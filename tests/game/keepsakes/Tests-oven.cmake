@@ -1,1 +1,0 @@
-target_sources(game_tests PRIVATE game/keepsakes/PictureStoreTest.cpp game/keepsakes/GalleryTest.cpp)

@@ -1,1 +1,0 @@
-target_sources(game_tests PRIVATE game/state/GameDataTest.cpp)
