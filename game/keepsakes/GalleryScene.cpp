@@ -14,6 +14,7 @@
 #include "engine/platform/Director.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
@@ -86,7 +87,7 @@ bool GalleryScene::init() {
 GalleryScene::~GalleryScene() {
     // Decodes still on their way find their page gone.
     for (Page& page : pages_)
-        if (page.request) page.request->cancelled = true;
+        if (page.load) page.load->cancel();
 }
 
 void GalleryScene::buildEmptyLayout(float w, float h) {
@@ -185,8 +186,10 @@ bool GalleryScene::decodePictureNow(Page& page) {
     if (auto pixels = PictureStore::pictureBeingWritten(page.number)) return showPicture(page, *pixels);
     engine::Image image;
     if (!image.loadFile(page.path)) return false;   // logged, naming the file
-    engine::Image::premultiply(image.getData().data(), image.getData().size() / 4);
-    return showPicture(page, image);
+    RefPtr<engine::Texture2D> texture = engine::Texture2D::createWithImage(image);
+    if (!texture) return false;
+    showTexture(page, texture.get());
+    return true;
 }
 
 void GalleryScene::requestPicture(Page& page) {
@@ -195,27 +198,21 @@ void GalleryScene::requestPicture(Page& page) {
         showPicture(page, *pixels);
         return;
     }
-    auto request = std::make_shared<DecodeRequest>();
-    page.request = request;
-    engine::Director::getInstance()->runInBackground([this, request, path = page.path] {
-        if (request->cancelled) return;   // the page went far while this waited its turn
-        auto image = std::make_shared<engine::Image>();
-        if (image->loadFile(path))   // logged, naming the file, when it fails
-            engine::Image::premultiply(image->getData().data(), image->getData().size() / 4);
-        if (request->cancelled) return;
-        // Only the main thread touches the scene and GL; the scene cancels its requests when it goes.
-        engine::Director::getInstance()->postToMainThread([this, request, image] {
-            if (!request->cancelled) pictureArrived(request, image);
-        });
+    // The load is cancelled when the page goes far or the scene goes, so `this` is still here when
+    // the picture arrives.
+    page.load = engine::TextureCache::loadAsync(page.path, [this, number = page.number](RefPtr<engine::Texture2D> texture) {
+        pictureArrived(number, texture);
     });
 }
 
-void GalleryScene::pictureArrived(const std::shared_ptr<DecodeRequest>& request,
-                                  const std::shared_ptr<engine::Image>& image) {
-    auto page = std::find_if(pages_.begin(), pages_.end(), [&](const Page& p) { return p.request == request; });
+void GalleryScene::pictureArrived(int number, const RefPtr<engine::Texture2D>& texture) {
+    auto page = std::find_if(pages_.begin(), pages_.end(), [&](const Page& p) { return p.number == number; });
     if (page == pages_.end()) return;
-    page->request.reset();
-    if (!image->isEmpty() && showPicture(*page, *image)) return;
+    page->load.reset();
+    if (texture) {
+        showTexture(*page, texture.get());
+        return;
+    }
     dropPage(static_cast<size_t>(page - pages_.begin()));
     if (!pages_.empty()) keepPagesNear(stripPageX());   // the pages moved up: a new one may be near
 }
@@ -224,14 +221,18 @@ bool GalleryScene::showPicture(Page& page, const engine::Image& premultiplied) {
     RefPtr<engine::Texture2D> texture = engine::Texture2D::createWithPremultipliedPixels(
         premultiplied.getData().data(), premultiplied.getWidth(), premultiplied.getHeight());
     if (!texture) return false;
-    page.sprite->setTexture(texture.get());
-    page.decoded = true;
+    showTexture(page, texture.get());
     return true;
 }
 
+void GalleryScene::showTexture(Page& page, engine::Texture2D* texture) {
+    page.sprite->setTexture(texture);
+    page.decoded = true;
+}
+
 void GalleryScene::releasePicture(Page& page) {
-    if (page.request) page.request->cancelled = true;
-    page.request.reset();
+    if (page.load) page.load->cancel();
+    page.load.reset();
     if (!page.decoded) return;
     page.sprite->setTexture(static_cast<engine::Texture2D*>(nullptr));
     page.sprite->setContentSize(page.size);
@@ -250,7 +251,7 @@ void GalleryScene::keepPagesNear(float atPage) {
     for (size_t index = 0; index < pages_.size(); ++index) {
         Page& page = pages_[index];
         if (!isNear(static_cast<int>(index))) releasePicture(page);
-        else if (!page.decoded && !page.request) wanted.push_back(index);
+        else if (!page.decoded && !page.load) wanted.push_back(index);
     }
     // The worker goes in order: the pages under the strip first.
     std::sort(wanted.begin(), wanted.end(), [&](size_t a, size_t b) {
@@ -296,7 +297,7 @@ size_t GalleryScene::getDecodedPageCount() const {
 
 bool GalleryScene::isPageDecoded(size_t index) const { return index < pages_.size() && pages_[index].decoded; }
 
-bool GalleryScene::isPageWaiting(size_t index) const { return index < pages_.size() && pages_[index].request; }
+bool GalleryScene::isPageWaiting(size_t index) const { return index < pages_.size() && pages_[index].load; }
 
 // --- Touches ---
 

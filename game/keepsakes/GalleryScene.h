@@ -7,7 +7,6 @@
 // the picture store keeps, so it is never missing.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +19,8 @@ namespace engine {
 class Image;
 class Node;
 class Sprite;
+class Texture2D;
+class TextureLoad;
 class Touch;
 }  // namespace engine
 
@@ -61,17 +62,13 @@ protected:
     GalleryScene() = default;
 
 private:
-    // One background decode; shared with the worker, which skips or drops it once cancelled.
-    struct DecodeRequest {
-        std::atomic<bool> cancelled{false};
-    };
     struct Page {
         int number = 0;
         std::string path;
         engine::Size size;                 // from the file's header
         engine::RefPtr<engine::Sprite> sprite;
         bool decoded = false;
-        std::shared_ptr<DecodeRequest> request;   // set while its picture is on its way
+        std::shared_ptr<engine::TextureLoad> load;   // set while its picture is on its way
     };
 
     void buildEmptyLayout(float w, float h);
@@ -85,8 +82,9 @@ private:
     bool decodePictureNow(Page& page);   // at opening only: the first page is whole in the first frame
     void requestPicture(Page& page);
     // On the main thread: gives the page its picture, or drops the page whose file did not decode.
-    void pictureArrived(const std::shared_ptr<DecodeRequest>& request, const std::shared_ptr<engine::Image>& image);
+    void pictureArrived(int number, const engine::RefPtr<engine::Texture2D>& texture);
     bool showPicture(Page& page, const engine::Image& premultiplied);   // false: no texture could be made
+    void showTexture(Page& page, engine::Texture2D* texture);
     void releasePicture(Page& page);
     void dropPage(size_t index);
 
