@@ -20,7 +20,7 @@
 #include "engine/actions/RotateBy.h"
 #include "engine/actions/Sequence.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/EglContext.h"
+#include "engine/render/EglContext.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"

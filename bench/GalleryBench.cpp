@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/EglContext.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/render/EglContext.h"
+#include "engine/system/FileUtils.h"
+#include "engine/system/SettingsStore.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"

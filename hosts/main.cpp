@@ -1,6 +1,6 @@
 // crustaroo: the program. Parses the flags, then runs the application in a window or, with
 // --headless, off-screen with an input script. Exit codes: 0 normal end, 1 failed expectation
-// or a run that could not start, 2 bad flags or a bad script.
+// or a run that could not start, 2 bad flags, a bad script or a --record file that cannot be written.
 #include <cstdio>
 
 #include "hosts/common/AppFactory.h"
@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
     const hosts::HostOptions& options = commandLine.options;
     if (options.help) {
         std::fputs(hosts::usageText("crustaroo").c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", hosts::versionText().c_str());
         return 0;
     }
     if (options.headless) return hosts::runHeadless(options, createApplication);

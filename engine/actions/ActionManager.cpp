@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/actions/Action.h"
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 #include "engine/scene/Node.h"
 
 namespace engine {

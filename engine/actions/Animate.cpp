@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 #include "engine/scene/Sprite.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/actions/Repeat.h"
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 
 namespace engine {
 

@@ -18,6 +18,10 @@ public:
     virtual bool isChannelPlaying(int channel) = 0;
     virtual void stopAllEffects() = 0;
     virtual void preloadEffect(const std::string& file) = 0;
+    // Holds every effect channel where it is (the app went to the background) and lets them go
+    // on from there. A channel still counts as playing while held.
+    virtual void pauseAllEffects() = 0;
+    virtual void resumeAllEffects() = 0;
 
     // One music channel. Playing a missing file stops what played and starts nothing.
     virtual void preloadMusic(const std::string& file) = 0;

@@ -1,10 +1,10 @@
 #include "engine/audio/AudioEngine.h"
 
-#include "engine/audio/AudioBackend.h"
-#include "engine/audio/RecordingBackend.h"
 #include <vector>
 
-#include "engine/base/Trace.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/RecordingBackend.h"
+#include "engine/system/Trace.h"
 
 namespace engine {
 
@@ -18,6 +18,8 @@ AudioEngine::AudioEngine() : backend_(std::make_unique<RecordingBackend>()) {}
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     channelOfHandle_.clear();
     handleOnChannel_.clear();
+    pausedAll_ = false;
+    musicToResume_ = false;
     backend_.reset();   // the old device closes before a new one may open
     backend_ = backend ? std::move(backend) : std::make_unique<RecordingBackend>();
 }
@@ -33,6 +35,7 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
         if (previous != handleOnChannel_.end()) channelOfHandle_.erase(previous->second);
         handleOnChannel_[channel] = handle;
         channelOfHandle_[handle] = channel;
+        if (pausedAll_) backend_->pauseAllEffects();   // started in the background: held with the rest
     }
     trace::emit("sound", {{"file", file}, {"handle", handle}});
     return handle;
@@ -71,24 +74,49 @@ void AudioEngine::preloadBackgroundMusic(const std::string& file) { backend_->pr
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     backend_->playMusic(file, loop);
+    if (pausedAll_) {
+        musicToResume_ = backend_->isMusicPlaying();
+        if (musicToResume_) backend_->pauseMusic();
+    }
     trace::emit("music", {{"op", "play"}, {"file", file}, {"loop", loop}});
 }
 
 void AudioEngine::stopBackgroundMusic() {
     backend_->stopMusic();
+    musicToResume_ = false;
     trace::emit("music", {{"op", "stop"}});
 }
 
 void AudioEngine::pauseBackgroundMusic() {
     backend_->pauseMusic();
+    musicToResume_ = false;
     trace::emit("music", {{"op", "pause"}});
 }
 
 void AudioEngine::resumeBackgroundMusic() {
-    backend_->resumeMusic();
+    if (pausedAll_) musicToResume_ = true;   // goes on with everything else at resumeAll()
+    else backend_->resumeMusic();
     trace::emit("music", {{"op", "resume"}});
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() { return backend_->isMusicPlaying(); }
+
+void AudioEngine::pauseAll() {
+    if (pausedAll_) return;
+    pausedAll_ = true;
+    musicToResume_ = backend_->isMusicPlaying();
+    backend_->pauseAllEffects();
+    if (musicToResume_) backend_->pauseMusic();
+    trace::emit("audio", {{"op", "pause-all"}});
+}
+
+void AudioEngine::resumeAll() {
+    if (!pausedAll_) return;
+    pausedAll_ = false;
+    backend_->resumeAllEffects();
+    if (musicToResume_) backend_->resumeMusic();
+    musicToResume_ = false;
+    trace::emit("audio", {{"op", "resume-all"}});
+}
 
 }  // namespace engine

@@ -37,6 +37,14 @@ public:
     void resumeBackgroundMusic();
     bool isBackgroundMusicPlaying();   // false while paused
 
+    // The app went to the background: every effect and the music hold where they are, and
+    // resumeAll() lets them go on. Music the game had paused or stopped itself stays so; music
+    // calls made in between are kept for resumeAll(). Emit "audio" events ("pause-all",
+    // "resume-all"); a second pauseAll() or a resumeAll() without one does nothing.
+    void pauseAll();
+    void resumeAll();
+    bool isPausedAll() const { return pausedAll_; }
+
 private:
     AudioEngine();
     std::unique_ptr<AudioBackend> backend_;
@@ -44,6 +52,8 @@ private:
     // Live handles and the channel each plays on; a channel holds the newest handle only.
     std::map<int, int> channelOfHandle_;
     std::map<int, int> handleOnChannel_;
+    bool pausedAll_ = false;
+    bool musicToResume_ = false;   // while paused all: whether the music goes on at resumeAll()
 };
 
 }  // namespace engine

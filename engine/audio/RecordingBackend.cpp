@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/base/Log.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/system/Log.h"
+#include "engine/system/Trace.h"
+#include "engine/system/FileUtils.h"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ RecordingBackend::RecordingBackend(int channelCount, bool keepCalls)
 
 RecordingBackend::Call& RecordingBackend::record(std::string op, std::string file) {
     Call& call = keepCalls_ ? calls_.emplace_back() : (scratch_ = Call{});
-    call.time = Director::getInstance()->getTotalTime();
+    call.time = trace::now();   // game time, from the Director's clock
     call.op = std::move(op);
     call.file = std::move(file);
     return call;
@@ -74,6 +74,16 @@ void RecordingBackend::stopAllEffects() {
 void RecordingBackend::preloadEffect(const std::string& file) {
     record("preloadEffect", file);
     findFile(file);
+}
+
+void RecordingBackend::pauseAllEffects() {
+    record("pauseAllEffects");
+    effectsPaused_ = true;
+}
+
+void RecordingBackend::resumeAllEffects() {
+    record("resumeAllEffects");
+    effectsPaused_ = false;
 }
 
 void RecordingBackend::preloadMusic(const std::string& file) {

@@ -16,7 +16,8 @@ public:
     struct Call {
         double time = 0;     // game time in seconds
         std::string op;      // "playEffect", "stopChannel", "stopAllEffects", "preloadEffect",
-                             // "preloadMusic", "playMusic", "stopMusic", "pauseMusic", "resumeMusic"
+                             // "pauseAllEffects", "resumeAllEffects", "preloadMusic", "playMusic",
+                             // "stopMusic", "pauseMusic", "resumeMusic"
         std::string file;    // for the calls that take one
         bool loop = false;
         float pitch = 1, pan = 0, gain = 1;
@@ -32,6 +33,8 @@ public:
     bool isChannelPlaying(int channel) override;
     void stopAllEffects() override;
     void preloadEffect(const std::string& file) override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
 
     void preloadMusic(const std::string& file) override;
     void playMusic(const std::string& file, bool loop) override;
@@ -45,6 +48,7 @@ public:
     // Nothing plays, so an effect lasts until stopped; this ends one as if it had played out.
     void finishChannel(int channel);
     const std::string& getMusicFile() const { return musicFile_; }
+    bool areEffectsPaused() const { return effectsPaused_; }
 
 private:
     struct Channel {
@@ -65,6 +69,7 @@ private:
     std::string musicFile_;
     bool musicPlaying_ = false;
     bool musicPaused_ = false;
+    bool effectsPaused_ = false;
 };
 
 }  // namespace engine

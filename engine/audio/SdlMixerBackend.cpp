@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/system/Log.h"
+#include "engine/system/FileUtils.h"
 
 namespace engine {
 namespace {
@@ -143,6 +143,16 @@ void SdlMixerBackend::stopAllEffects() {
 void SdlMixerBackend::preloadEffect(const std::string& file) {
     if (!ready()) return silent_->preloadEffect(file);
     loadChunk(file);
+}
+
+void SdlMixerBackend::pauseAllEffects() {
+    if (silent_) return silent_->pauseAllEffects();
+    if (opened_) Mix_Pause(-1);
+}
+
+void SdlMixerBackend::resumeAllEffects() {
+    if (silent_) return silent_->resumeAllEffects();
+    if (opened_) Mix_Resume(-1);
 }
 
 void SdlMixerBackend::preloadMusic(const std::string& file) {

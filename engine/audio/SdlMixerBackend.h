@@ -34,6 +34,8 @@ public:
     bool isChannelPlaying(int channel) override;
     void stopAllEffects() override;
     void preloadEffect(const std::string& file) override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
 
     void preloadMusic(const std::string& file) override;
     void playMusic(const std::string& file, bool loop) override;

@@ -1,2 +1,1 @@
-target_sources(engine PRIVATE
-  base/Log.cpp base/Random.cpp base/Trace.cpp base/Value.cpp)
+target_sources(engine PRIVATE base/Value.cpp)

@@ -1,18 +1,16 @@
 #include "engine/input/TouchDispatcher.h"
 
-#include "engine/input/Touch.h"
-#include "engine/input/TouchListener.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Touch.h"
+#include "engine/scene/TouchListener.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
 
 void TouchDispatcher::touchBegan(int id, Vec2 location) {
-    Director* director = Director::getInstance();
-    if (director->isInTransition()) return;
-    Scene* scene = director->getRunningScene();
+    if (observer_) observer_(Phase::Began, id, location);
+    Scene* scene = sceneSource_ ? sceneSource_() : nullptr;
     if (!scene) return;
-    if (active_.count(id)) touchCancelled(id, location);   // a finger we never saw lift
+    if (active_.count(id)) deliver(id, location, Phase::Cancelled);   // a finger we never saw lift
 
     RefPtr<Touch> touch = makeRef<Touch>(id, location);
     Active& entry = active_[id];
@@ -40,9 +38,20 @@ void TouchDispatcher::touchBegan(int id, Vec2 location) {
     }
 }
 
-void TouchDispatcher::touchMoved(int id, Vec2 location) { deliver(id, location, Phase::Moved); }
-void TouchDispatcher::touchEnded(int id, Vec2 location) { deliver(id, location, Phase::Ended); }
-void TouchDispatcher::touchCancelled(int id, Vec2 location) { deliver(id, location, Phase::Cancelled); }
+void TouchDispatcher::touchMoved(int id, Vec2 location) {
+    if (observer_) observer_(Phase::Moved, id, location);
+    deliver(id, location, Phase::Moved);
+}
+
+void TouchDispatcher::touchEnded(int id, Vec2 location) {
+    if (observer_) observer_(Phase::Ended, id, location);
+    deliver(id, location, Phase::Ended);
+}
+
+void TouchDispatcher::touchCancelled(int id, Vec2 location) {
+    if (observer_) observer_(Phase::Cancelled, id, location);
+    deliver(id, location, Phase::Cancelled);
+}
 
 void TouchDispatcher::deliver(int id, Vec2 location, Phase phase) {
     auto it = active_.find(id);
@@ -50,7 +59,7 @@ void TouchDispatcher::deliver(int id, Vec2 location, Phase phase) {
     RefPtr<Touch> touch = it->second.touch;
     std::vector<RefPtr<TouchListener>> claimed = it->second.claimedBy;   // handlers may re-enter
     if (phase != Phase::Moved) active_.erase(it);
-    if (Director::getInstance()->isInTransition()) return;
+    if (!sceneSource_ || !sceneSource_()) return;   // a transition started meanwhile
     touch->moveTo(location);
     for (const RefPtr<TouchListener>& held : claimed) {
         TouchListener* listener = held.get();
@@ -65,6 +74,7 @@ void TouchDispatcher::deliver(int id, Vec2 location, Phase phase) {
             case Phase::Cancelled:
                 if (listener->onTouchCancelled) listener->onTouchCancelled(touch.get());
                 break;
+            case Phase::Began: break;   // offered in touchBegan
         }
     }
 }

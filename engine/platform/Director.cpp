@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "engine/actions/ActionManager.h"
-#include "engine/base/Log.h"
-#include "engine/base/Trace.h"
+#include "engine/system/Log.h"
+#include "engine/system/Trace.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/Scheduler.h"
 #include "engine/platform/TransitionScene.h"
@@ -31,6 +31,7 @@ Director::Director()
       touchDispatcher_(std::make_unique<TouchDispatcher>()) {
     trace::setClock([this] { return totalTime_; });
     SceneHost::install(this);
+    touchDispatcher_->setSceneSource([this]() -> Scene* { return isInTransition() ? nullptr : runningScene_.get(); });
 }
 
 Director::~Director() = default;

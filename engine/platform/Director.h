@@ -43,7 +43,7 @@ public:
     // --- View ---
     // The screen's shape in pixels; the visible size is 768 wide, ceil(768 * h / w) high.
     void setScreenSize(int screenWidth, int screenHeight);
-    Size getVisibleSize() const { return visibleSize_; }
+    Size getVisibleSize() const override { return visibleSize_; }
     Size getWinSize() const { return visibleSize_; }
     Vec2 getVisibleOrigin() const { return {}; }
     static constexpr float kDesignWidth = 768;
@@ -55,6 +55,7 @@ public:
     };
     void setViewTarget(uint32_t framebuffer, int pixelsWide, int pixelsHigh);
     void setViewTarget(uint32_t framebuffer, int pixelsWide, int pixelsHigh, Viewport viewport);
+    uint32_t getViewFramebuffer() const { return viewFramebuffer_; }
     int getViewPixelsWide() const { return viewPixelsWide_; }
     int getViewPixelsHigh() const { return viewPixelsHigh_; }
     Viewport getViewport() const { return viewport_; }

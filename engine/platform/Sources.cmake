@@ -1,1 +1,1 @@
-target_sources(engine PRIVATE platform/Director.cpp platform/TransitionScene.cpp platform/HostBridge.cpp)
+target_sources(engine PRIVATE platform/Director.cpp platform/TransitionScene.cpp platform/Scheduler.cpp)

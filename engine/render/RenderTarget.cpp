@@ -2,7 +2,7 @@
 
 #include <GLES3/gl3.h>
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 

@@ -1,7 +1,7 @@
 #include "engine/render/TextureCache.h"
 
-#include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/system/Log.h"
+#include "engine/system/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/system/Worker.h"
 

@@ -1,6 +1,6 @@
 #include "engine/scene/AnimationCache.h"
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 
 namespace engine {
 

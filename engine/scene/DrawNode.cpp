@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

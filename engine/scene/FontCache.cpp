@@ -6,8 +6,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/system/Log.h"
+#include "engine/system/FileUtils.h"
 
 namespace engine {
 

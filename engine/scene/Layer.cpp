@@ -1,13 +1,13 @@
 #include "engine/scene/Layer.h"
 
-#include "engine/platform/Director.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
 Layer::Layer() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint({0.5f, 0.5f});
-    setContentSize(Director::getInstance()->getVisibleSize());
+    setContentSize(SceneHost::visibleSize());
 }
 
 RefPtr<Layer> Layer::create() {

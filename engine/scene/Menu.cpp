@@ -1,15 +1,15 @@
 #include "engine/scene/Menu.h"
 
-#include "engine/input/Touch.h"
-#include "engine/input/TouchListener.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Touch.h"
+#include "engine/scene/TouchListener.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
 Menu::Menu() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint({0.5f, 0.5f});
-    setContentSize(Director::getInstance()->getVisibleSize());
+    setContentSize(SceneHost::visibleSize());
     setCascadeOpacityEnabled(true);
     setCascadeColorEnabled(true);
     listener_ = TouchListener::create();

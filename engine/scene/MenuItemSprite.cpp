@@ -1,6 +1,6 @@
 #include "engine/scene/MenuItemSprite.h"
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 #include "engine/scene/Sprite.h"
 
 namespace engine {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/base/Log.h"
-#include "engine/input/TouchListener.h"
+#include "engine/system/Log.h"
+#include "engine/scene/TouchListener.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneHost.h"

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 #include "engine/scene/PropertyList.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 
 #include <zlib.h>
 
-#include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/system/Log.h"
+#include "engine/system/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ParticleConfig.h"

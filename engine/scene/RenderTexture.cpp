@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "engine/base/Log.h"
-#include "engine/base/Trace.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/system/Log.h"
+#include "engine/system/Trace.h"
+#include "engine/system/FileUtils.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/system/Worker.h"

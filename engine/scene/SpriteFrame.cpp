@@ -1,6 +1,6 @@
 #include "engine/scene/SpriteFrame.h"
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/SettingsStore.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
 #include "game/app/SceneFlow.h"

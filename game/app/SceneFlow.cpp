@@ -1,6 +1,6 @@
 #include "game/app/SceneFlow.h"
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/TransitionScene.h"
 #include "engine/scene/Sprite.h"

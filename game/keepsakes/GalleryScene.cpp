@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "engine/actions/MoveTo.h"
-#include "engine/base/Log.h"
-#include "engine/input/Touch.h"
-#include "engine/input/TouchListener.h"
+#include "engine/system/Log.h"
+#include "engine/scene/Touch.h"
+#include "engine/scene/TouchListener.h"
 #include "engine/platform/Director.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <map>
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/FileUtils.h"
+#include "engine/system/SettingsStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene/RenderTexture.h"
 #include "game/services/SoundManager.h"

@@ -1,8 +1,8 @@
 #include "game/services/JNIConnector.h"
 
-#include "engine/base/Log.h"
-#include "engine/platform/HostBridge.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/Log.h"
+#include "engine/system/HostBridge.h"
+#include "engine/system/SettingsStore.h"
 #include "game/services/ProductSettings.h"
 
 JNIConnector* JNIConnector::getInstance() {

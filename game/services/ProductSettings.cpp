@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/system/Log.h"
+#include "engine/system/FileUtils.h"
 
 namespace {
 

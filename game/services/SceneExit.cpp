@@ -1,6 +1,6 @@
 #include "game/services/SceneExit.h"
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 
 namespace SceneExit {
 namespace {

@@ -1,8 +1,8 @@
 #include "game/services/SoundManager.h"
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/Trace.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/Trace.h"
+#include "engine/system/SettingsStore.h"
 
 namespace {
 constexpr const char* kMusicSwitchKey = "ninja_music_opt";

@@ -1,6 +1,6 @@
 #include "game/state/GameData.h"
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 #include "game/state/JsonValueFile.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/system/Log.h"
+#include "engine/system/FileUtils.h"
 
 using engine::Value;
 using engine::ValueMap;

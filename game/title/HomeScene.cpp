@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "engine/base/Random.h"
+#include "engine/system/Random.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/SettingsStore.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"

@@ -2,8 +2,8 @@
 // picture hangs from the window's top; the finger drags it one to one between its two limits.
 #include "game/title/PrivacyScene.h"
 
-#include "engine/input/Touch.h"
-#include "engine/input/TouchListener.h"
+#include "engine/scene/Touch.h"
+#include "engine/scene/TouchListener.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Label.h"

@@ -7,8 +7,8 @@
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/MoveTo.h"
 #include "engine/actions/Sequence.h"
-#include "engine/input/Touch.h"
-#include "engine/input/TouchListener.h"
+#include "engine/scene/Touch.h"
+#include "engine/scene/TouchListener.h"
 #include "engine/scene/MenuItem.h"
 #include "game/widgets/ClipEntity.h"
 

@@ -1,7 +1,7 @@
 #include "hosts/android/JniHostCalls.h"
 
-#include "engine/base/Log.h"
-#include "engine/platform/HostBridge.h"
+#include "engine/system/Log.h"
+#include "engine/system/HostBridge.h"
 
 namespace jnihost {
 namespace {

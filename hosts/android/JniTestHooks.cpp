@@ -2,7 +2,7 @@
 // flush the store), callable from the JVM test host. Built into crustaroo_jni_test only.
 #include <jni.h>
 
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/SettingsStore.h"
 #include "game/services/JNIConnector.h"
 #include "hosts/android/JniNames.h"
 

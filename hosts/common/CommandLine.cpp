@@ -26,6 +26,28 @@ bool parseScreen(const std::string& text, int* width, int* height) {
     return parseWhole(text.substr(0, x), width) && parseWhole(text.substr(x + 1), height);
 }
 
+}  // namespace
+
+std::string parseScreenShape(const std::string& text, int* width, int* height) {
+    int wide = 0, high = 0;
+    if (!parseScreen(text, &wide, &high))
+        return "wants WIDTHxHEIGHT in whole pixels, e.g. 768x1024, not '" + text + "'";
+    if (wide < 1 || high < 1 || wide > kMaxScreenSide || high > kMaxScreenSide)
+        return text + ": each side must be 1 to " + std::to_string(kMaxScreenSide);
+    double visibleHeight = std::ceil(768.0 * high / wide);
+    if (visibleHeight > kMaxVisibleHeight)
+        return text + ": too tall for its width (the visible area would be 768x" +
+               std::to_string(static_cast<long long>(visibleHeight)) + ", at most 768x" +
+               std::to_string(kMaxVisibleHeight) + ")";
+    *width = wide;
+    *height = high;
+    return "";
+}
+
+std::string versionText() { return std::string("crustaroo ") + CRUSTAROO_VERSION; }
+
+namespace {
+
 struct Flag {
     const char* name;
     const char* value;   // nullptr: takes no value
@@ -40,10 +62,13 @@ const Flag kFlags[] = {
     {"--seed", "N", "seed of the random source (default: the clock)"},
     {"--script", "FILE", "headless: run this input script, then exit"},
     {"--out", "DIR", "headless: folder for screenshots (created when missing)"},
+    {"--record", "FILE", "write every touch and the frame it came in to FILE, as a script that\n"
+                         "                      --headless --script FILE plays again (with the seed and screen)"},
     {"--trace", nullptr, "print every event as one JSON line on standard output"},
     {"--assets", "DIR", "search this asset folder before the built assets"},
     {"--rate-answer", "ANSWER", "answer to the rating dialog: yes, no or none (default none)"},
     {"--help", nullptr, "show this help and exit"},
+    {"--version", nullptr, "print the program's name and version and exit"},
 };
 
 const Flag* findFlag(const std::string& name) {
@@ -57,19 +82,11 @@ std::string applyFlag(const std::string& name, const std::string& value, HostOpt
     if (name == "--headless") options.headless = true;
     else if (name == "--trace") options.trace = true;
     else if (name == "--help") options.help = true;
+    else if (name == "--version") options.version = true;
     else if (name == "--screen") {
-        int width = 0, height = 0;
-        if (!parseScreen(value, &width, &height))
-            return "--screen wants WIDTHxHEIGHT in whole pixels, e.g. 768x1024, not '" + value + "'";
-        if (width < 1 || height < 1 || width > kMaxScreenSide || height > kMaxScreenSide)
-            return "--screen " + value + ": each side must be 1 to " + std::to_string(kMaxScreenSide);
-        double visibleHeight = std::ceil(768.0 * height / width);
-        if (visibleHeight > kMaxVisibleHeight)
-            return "--screen " + value + ": too tall for its width (the visible area would be 768x" +
-                   std::to_string(static_cast<long long>(visibleHeight)) + ", at most 768x" +
-                   std::to_string(kMaxVisibleHeight) + ")";
-        options.screenWidth = width;
-        options.screenHeight = height;
+        std::string problem = parseScreenShape(value, &options.screenWidth, &options.screenHeight);
+        if (!problem.empty()) return "--screen " + problem;
+        options.screenGiven = true;
     } else if (name == "--seed") {
         long seed = 0;
         if (!parseWhole(value, &seed)) return "--seed wants a whole number, not '" + value + "'";
@@ -84,6 +101,7 @@ std::string applyFlag(const std::string& name, const std::string& value, HostOpt
     } else if (name == "--data-dir") options.dataDir = value;
     else if (name == "--script") options.scriptFile = value;
     else if (name == "--out") options.outDir = value;
+    else if (name == "--record") options.recordFile = value;
     else if (name == "--assets") {
         std::error_code error;
         if (!std::filesystem::is_directory(value, error)) return "--assets " + value + ": no such folder";
@@ -128,7 +146,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         result.error = applyFlag(name, value, options);
         if (!result.ok()) return result;
     }
-    if (options.help) return result;
+    if (options.help || options.version) return result;
+    std::error_code error;
+    if (!options.recordFile.empty() &&
+        (options.recordFile == options.scriptFile ||
+         std::filesystem::equivalent(options.recordFile, options.scriptFile, error))) {
+        result.error = "--record " + options.recordFile + " would overwrite the script being played; record to another file";
+        return result;
+    }
     if (!options.headless) {
         // These only mean something without a window; silently ignoring them would hide a mistake.
         if (!options.scriptFile.empty()) result.error = "--script needs --headless";
@@ -154,8 +179,13 @@ std::string usageText(const std::string& programName) {
         else left += "  ";
         text += left + flag.help + "\n";
     }
-    text += "\nExit codes: 0 a normal end, 1 a failed script expectation or a run that could not\n"
-            "start, 2 a bad flag or a bad script line (reported as script:LINE: what was wrong).\n";
+    text += "\nA script may begin with 'seed N' and 'screen WxH' lines (a recording does): they set the\n"
+            "seed and the screen's shape unless --seed or --screen is given, which win.\n"
+            "\nWindow keys: F11 switches full screen on and off. The window keeps the screen's shape\n"
+            "when resized, with black bars around the picture.\n"
+            "\nExit codes: 0 a normal end, 1 a failed script expectation or a run that could not\n"
+            "start, 2 a bad flag, a bad script line (reported as script:LINE: what was wrong) or a\n"
+            "--record file that cannot be written.\n";
     return text;
 }
 

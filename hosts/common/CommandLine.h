@@ -22,4 +22,11 @@ CommandLine parseCommandLine(int argc, char** argv);
 // The --help text: every flag with its value and default.
 std::string usageText(const std::string& programName);
 
+// "crustaroo 1.0.0": what --version prints and a recording names as its maker.
+std::string versionText();
+
+// Reads a screen shape "WIDTHxHEIGHT" (whole pixels) with the limits --screen has. Returns "" when
+// good, else what is wrong, worded to follow the flag's or command's name ("wants WIDTHxHEIGHT ...").
+std::string parseScreenShape(const std::string& text, int* width, int* height);
+
 }  // namespace hosts

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/base/Log.h"
-#include "engine/base/Random.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/Log.h"
+#include "engine/system/Random.h"
+#include "engine/system/FileUtils.h"
+#include "engine/system/SettingsStore.h"
 
 namespace hosts {
 namespace {
@@ -45,15 +45,24 @@ std::vector<std::string> assetSearchPaths(const HostOptions& options) {
         paths.push_back(path);
     };
     add(options.assetsDir);
+    std::string program = programFolder();
+#ifdef CRUSTAROO_INSTALLED_ASSETS
+    // Installed (bin/ beside share/crustaroo/assets): those, not the folder it was built in.
+    if (!program.empty()) add(std::filesystem::path(program + CRUSTAROO_INSTALLED_ASSETS).lexically_normal().string());
+#endif
 #ifdef CRUSTAROO_ASSET_DIR
     add(CRUSTAROO_ASSET_DIR);
 #endif
-    std::string program = programFolder();
     if (!program.empty()) add(program + "assets");
     return paths;
 }
 
-void applyHostOptions(const HostOptions& options) {
+void applyHostOptions(const HostOptions& requested) {
+    // The seed in use is kept with the options, also when it came from the clock, so that a
+    // recording of this run can name it.
+    HostOptions options = requested;
+    if (!options.seed)
+        options.seed = static_cast<long>(std::chrono::system_clock::now().time_since_epoch().count());
     setHostOptions(options);
     std::vector<std::string> paths = assetSearchPaths(options);
     if (paths.empty()) engine::log::warn("host: no asset folder found; pictures and sounds will be missing");
@@ -63,9 +72,7 @@ void applyHostOptions(const HostOptions& options) {
         engine::SettingsStore::getInstance().reload();   // the store may have read another folder
     }
 
-    long seed = options.seed ? *options.seed
-                             : static_cast<long>(std::chrono::system_clock::now().time_since_epoch().count());
-    engine::random::seed(seed);
+    engine::random::seed(*options.seed);
 }
 
 }  // namespace hosts

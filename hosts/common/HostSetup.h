@@ -9,12 +9,13 @@
 
 namespace hosts {
 
-// --assets first, then the build's asset folder, then an "assets" folder beside the program.
+// --assets first, then the installed assets (share/crustaroo/assets beside the program's bin/),
+// then the build's asset folder, then an "assets" folder beside the program.
 // Folders that do not exist are left out; each path ends with '/'.
 std::vector<std::string> assetSearchPaths(const HostOptions& options);
 
 // Search paths, writable folder (when --data-dir was given), random seed; stores the options
-// for getHostOptions().
+// for getHostOptions(), with the seed in use filled in when it came from the clock.
 void applyHostOptions(const HostOptions& options);
 
 // The folder holding the running program, ending with '/'; "" when unknown.

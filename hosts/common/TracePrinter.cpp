@@ -1,6 +1,6 @@
 #include "hosts/common/TracePrinter.h"
 
-#include "engine/base/Trace.h"
+#include "engine/system/Trace.h"
 
 namespace hosts {
 

@@ -1,7 +1,7 @@
 #include "hosts/demo/DemoApp.h"
 
 #include "engine/platform/Director.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/SettingsStore.h"
 #include "hosts/common/AppFactory.h"
 #include "hosts/demo/DemoHomeScene.h"
 

@@ -1,6 +1,6 @@
 #include "hosts/demo/DemoPictures.h"
 
-#include "engine/platform/FileUtils.h"
+#include "engine/system/FileUtils.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Sprite.h"
 

@@ -1,7 +1,7 @@
 #include "hosts/demo/DemoPlayScene.h"
 
-#include "engine/input/Touch.h"
-#include "engine/input/TouchListener.h"
+#include "engine/scene/Touch.h"
+#include "engine/scene/TouchListener.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Label.h"

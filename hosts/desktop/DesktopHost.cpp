@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -13,11 +14,12 @@
 #include "engine/audio/SdlMixerBackend.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/HostBridge.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/HostBridge.h"
+#include "engine/system/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "hosts/common/HostSetup.h"
+#include "hosts/common/InputRecorder.h"
 #include "hosts/common/TracePrinter.h"
 
 namespace hosts {
@@ -26,7 +28,12 @@ namespace {
 using engine::Director;
 using engine::Vec2;
 
-constexpr double kMaxFrameSeconds = 0.1;   // a stall (dragging the window, a debugger) is one long frame
+// Game time moves in whole frames of the headless host's length, so a game played here is the
+// same frame sequence as its recording replayed headless.
+constexpr float kFrameSeconds = 1.0f / 60;
+// After a stall (dragging the window, a dialog, a debugger) at most this many frames catch up;
+// the rest of the lost time is dropped rather than run in a burst.
+constexpr int kMaxCatchUpFrames = 6;
 constexpr double kDisplayShare = 0.9;
 constexpr int kMouseFinger = 0;
 
@@ -40,33 +47,40 @@ public:
     void handle(const SDL_Event& event) {
         engine::TouchDispatcher& touches = Director::getInstance()->getTouchDispatcher();
         switch (event.type) {
-            case SDL_MOUSEBUTTONDOWN:
+            // A press on the bars beside the picture touches nothing; a finger that slides onto
+            // them stays on the picture's edge.
+            case SDL_MOUSEBUTTONDOWN: {
                 if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
                 if (mouseDown_) return;
+                Vec2 at = fromWindowPoint(event.button.x, event.button.y);
+                if (!isOnPicture(at)) return;
                 mouseDown_ = true;
-                touches.touchBegan(kMouseFinger, fromWindowPoint(event.button.x, event.button.y));
+                touches.touchBegan(kMouseFinger, at);
                 return;
+            }
             case SDL_MOUSEMOTION:
                 if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return;
-                touches.touchMoved(kMouseFinger, fromWindowPoint(event.motion.x, event.motion.y));
+                touches.touchMoved(kMouseFinger, ontoPicture(fromWindowPoint(event.motion.x, event.motion.y)));
                 return;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
                 if (!mouseDown_) return;
                 mouseDown_ = false;
-                touches.touchEnded(kMouseFinger, fromWindowPoint(event.button.x, event.button.y));
+                touches.touchEnded(kMouseFinger, ontoPicture(fromWindowPoint(event.button.x, event.button.y)));
                 return;
             case SDL_FINGERDOWN: {
                 if (fingers_.count(event.tfinger.fingerId)) return;
+                Vec2 at = fromNormalized(event.tfinger.x, event.tfinger.y);
+                if (!isOnPicture(at)) return;
                 int id = freeFingerId();
                 fingers_[event.tfinger.fingerId] = id;
-                touches.touchBegan(id, fromNormalized(event.tfinger.x, event.tfinger.y));
+                touches.touchBegan(id, at);
                 return;
             }
             case SDL_FINGERMOTION: {
                 auto found = fingers_.find(event.tfinger.fingerId);
                 if (found == fingers_.end()) return;
-                touches.touchMoved(found->second, fromNormalized(event.tfinger.x, event.tfinger.y));
+                touches.touchMoved(found->second, ontoPicture(fromNormalized(event.tfinger.x, event.tfinger.y)));
                 return;
             }
             case SDL_FINGERUP: {
@@ -74,7 +88,7 @@ public:
                 if (found == fingers_.end()) return;
                 int id = found->second;
                 fingers_.erase(found);
-                touches.touchEnded(id, fromNormalized(event.tfinger.x, event.tfinger.y));
+                touches.touchEnded(id, ontoPicture(fromNormalized(event.tfinger.x, event.tfinger.y)));
                 return;
             }
             default: return;
@@ -88,13 +102,22 @@ public:
             mouseDown_ = false;
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
-            touches.touchCancelled(kMouseFinger, fromWindowPoint(x, y));
+            touches.touchCancelled(kMouseFinger, ontoPicture(fromWindowPoint(x, y)));
         }
         for (const auto& [sdlId, id] : fingers_) touches.touchCancelled(id, Vec2());
         fingers_.clear();
     }
 
 private:
+    static bool isOnPicture(Vec2 at) {
+        engine::Size visible = Director::getInstance()->getVisibleSize();
+        return at.x >= 0 && at.y >= 0 && at.x <= visible.width && at.y <= visible.height;
+    }
+    static Vec2 ontoPicture(Vec2 at) {
+        engine::Size visible = Director::getInstance()->getVisibleSize();
+        return {std::clamp(at.x, 0.0f, visible.width), std::clamp(at.y, 0.0f, visible.height)};
+    }
+
     // Mouse positions are in window points, which differ from drawable pixels on high-DPI screens.
     Vec2 fromWindowPoint(int x, int y) const {
         int pointsWide = 1, pointsHigh = 1;
@@ -178,9 +201,30 @@ WindowSize fitWindow(int screenWidth, int screenHeight, int usableWidth, int usa
     return size;
 }
 
+engine::Director::Viewport fitView(int screenWidth, int screenHeight, int drawableWidth, int drawableHeight) {
+    int64_t screenWide = std::max(screenWidth, 1), screenHigh = std::max(screenHeight, 1);
+    int64_t wide = std::max(drawableWidth, 1), high = std::max(drawableHeight, 1);
+    // Whole numbers only: the side that fits is the drawable's own, the other rounds to nearest.
+    if (wide * screenHigh <= high * screenWide)
+        high = std::max<int64_t>(1, (2 * wide * screenHigh + screenWide) / (2 * screenWide));
+    else
+        wide = std::max<int64_t>(1, (2 * high * screenWide + screenHigh) / (2 * screenHigh));
+    int x = static_cast<int>((std::max(drawableWidth, 1) - wide) / 2);
+    int y = static_cast<int>((std::max(drawableHeight, 1) - high) / 2);
+    return {x, y, static_cast<int>(wide), static_cast<int>(high)};
+}
+
 // --- The run ---
 
 int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<engine::Application>()>& makeApplication) {
+    InputRecorder recorder;
+    if (!options.recordFile.empty()) {
+        std::string error;
+        if (!recorder.open(options.recordFile, &error)) {
+            std::fprintf(stderr, "crustaroo: %s\n", error.c_str());
+            return 2;
+        }
+    }
     applyHostOptions(options);
     std::optional<TracePrinter> tracePrinter;
     if (options.trace) tracePrinter.emplace(stdout);
@@ -202,9 +246,9 @@ int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<e
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
         usable = {0, 0, options.screenWidth, options.screenHeight};
     WindowSize windowSize = fitWindow(options.screenWidth, options.screenHeight, usable.w, usable.h);
-    SDL_Window* window = SDL_CreateWindow("Crustaroo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          windowSize.width, windowSize.height,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = SDL_CreateWindow(
+        "Crustaroo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowSize.width, windowSize.height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!window) {
         std::fprintf(stderr, "crustaroo: cannot open a window: %s\n", SDL_GetError());
         SDL_Quit();
@@ -221,9 +265,14 @@ int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<e
 
     Director& director = *Director::getInstance();
     director.setScreenSize(options.screenWidth, options.screenHeight);
-    int drawableWide = 0, drawableHigh = 0;
-    SDL_GL_GetDrawableSize(window, &drawableWide, &drawableHigh);
-    director.setViewTarget(0, drawableWide, drawableHigh);
+    // The picture keeps the screen's shape in a window of any shape, with black bars beside it.
+    auto fitViewToWindow = [&] {
+        int drawableWide = 0, drawableHigh = 0;
+        SDL_GL_GetDrawableSize(window, &drawableWide, &drawableHigh);
+        director.setViewTarget(0, drawableWide, drawableHigh,
+                               fitView(options.screenWidth, options.screenHeight, drawableWide, drawableHigh));
+    };
+    fitViewToWindow();
     if (!director.getRenderer().init()) {
         std::fprintf(stderr, "crustaroo: the renderer could not start\n");
         SDL_GL_DeleteContext(context);
@@ -232,7 +281,8 @@ int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<e
         return 1;
     }
     // Opens the device on first use; without one it plays silently and says so once.
-    engine::AudioEngine::getInstance().setBackend(std::make_unique<engine::SdlMixerBackend>());
+    engine::AudioEngine& audio = engine::AudioEngine::getInstance();
+    audio.setBackend(std::make_unique<engine::SdlMixerBackend>());
     RateAnswer scripted = options.rateAnswer;
     engine::HostBridge::getInstance().setCallHandler(
         [window, scripted](const std::string& method, const std::vector<std::string>& args) {
@@ -247,27 +297,40 @@ int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<e
         SDL_Quit();
         return 1;
     }
+    recorder.start(getHostOptions());   // the seed in use, also when it came from the clock
 
     InputRouter input(window);
     bool running = true;
     bool inBackground = false;
+    // As on a device's home button: the game hears it, the sound holds, the settings reach the disk.
     auto enterBackground = [&] {
         if (inBackground) return;
         inBackground = true;
         input.cancelAll();
         app->applicationDidEnterBackground();
+        audio.pauseAll();
         engine::SettingsStore::getInstance().flush();
     };
     auto enterForeground = [&] {
         if (!inBackground) return;
         inBackground = false;
+        audio.resumeAll();
         app->applicationWillEnterForeground();
+    };
+    auto toggleFullScreen = [&] {
+        bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            std::fprintf(stderr, "crustaroo: cannot switch full screen: %s\n", SDL_GetError());
+        fitViewToWindow();   // the size-changed event follows; the next frame needs the new view already
     };
     auto handle = [&](const SDL_Event& event) {
         switch (event.type) {
             case SDL_QUIT: running = false; break;
             case SDL_APP_WILLENTERBACKGROUND: enterBackground(); break;
             case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
+            case SDL_KEYDOWN:
+                if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) toggleFullScreen();
+                break;
             case SDL_WINDOWEVENT:
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_MINIMIZED:
@@ -275,11 +338,7 @@ int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<e
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_MAXIMIZED: enterForeground(); break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                        SDL_GL_GetDrawableSize(window, &drawableWide, &drawableHigh);
-                        director.setViewTarget(0, drawableWide, drawableHigh);
-                        break;
-                    }
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: fitViewToWindow(); break;
                     default: break;
                 }
                 break;
@@ -287,8 +346,11 @@ int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<e
         }
     };
 
+    // Real time is spent in whole frames: each pass delivers the input polled so far, then runs
+    // the frames that time has made due (input first, as a script delivers it between frames).
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
+    double unspentSeconds = 0;
     while (running) {
         SDL_Event event;
         if (inBackground) {
@@ -299,28 +361,39 @@ int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<e
         if (!running) break;
 
         Uint64 now = SDL_GetPerformanceCounter();
-        double dt = std::clamp((now - last) / ticksPerSecond, 0.0, kMaxFrameSeconds);
+        unspentSeconds += (now - last) / ticksPerSecond;
         last = now;
-        if (inBackground) continue;
-        if (!director.isAnimating()) {   // stopped by the app: no frames, but keep listening
-            SDL_Delay(static_cast<Uint32>(director.getAnimationInterval() * 1000));
+        if (inBackground || !director.isAnimating()) {
+            unspentSeconds = 0;   // time away is not made up on return
+            if (!inBackground)    // stopped by the app: no frames, but keep listening
+                SDL_Delay(static_cast<Uint32>(director.getAnimationInterval() * 1000));
             continue;
         }
-        director.mainLoop(static_cast<float>(dt));
+        int due = static_cast<int>(unspentSeconds / kFrameSeconds);
+        if (due > kMaxCatchUpFrames) {
+            due = kMaxCatchUpFrames;
+            unspentSeconds = due * static_cast<double>(kFrameSeconds);
+        }
+        if (due == 0) {
+            double untilNext = kFrameSeconds - unspentSeconds;
+            if (untilNext > 0.001) SDL_Delay(static_cast<Uint32>(untilNext * 1000));
+            continue;
+        }
+        for (int frame = 0; frame < due && director.isAnimating(); ++frame) {
+            director.mainLoop(kFrameSeconds);
+            unspentSeconds -= kFrameSeconds;
+        }
         SDL_GL_SwapWindow(window);
-
-        double spent = (SDL_GetPerformanceCounter() - now) / ticksPerSecond;
-        double rest = director.getAnimationInterval() - spent;
-        if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000));
     }
 
+    recorder.finish();
     director.waitForBackgroundWork();   // pictures being saved are finished, not cut off
     engine::SettingsStore::getInstance().flush();
     director.reset();
     app.reset();
     engine::HostBridge::getInstance().setCallHandler({});
     engine::TextureCache::getInstance().removeAll();
-    engine::AudioEngine::getInstance().setBackend(nullptr);   // closes the mixer before SDL goes
+    audio.setBackend(nullptr);   // closes the mixer before SDL goes
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -1,13 +1,19 @@
 // DesktopHost: runs the application in an SDL2 window with an OpenGL ES 3.0 context, the
 // SDL2_mixer audio backend, the mouse as finger 0 and touch-screen fingers as fingers 1 and up.
-// Minimising or hiding the window sends the app to the background; closing it flushes the
-// settings and ends the run with exit code 0.
+// Game time advances in whole 1/60 s frames, the input polled before a frame delivered before
+// it, so a game recorded with --record is the same frame sequence when replayed headless.
+// The window can be resized (the picture keeps the screen's shape, black bars beside it; a press
+// on a bar touches nothing) and F11 switches full screen. Minimising or hiding the window sends
+// the app to the background as a device's home button does: touches are cancelled, the sound
+// holds, the settings are flushed and no frames run until it returns. Closing the window lets
+// pictures being saved finish, flushes the settings and ends the run with exit code 0.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "engine/platform/Application.h"
+#include "engine/platform/Director.h"
 #include "hosts/common/HostOptions.h"
 
 namespace hosts {
@@ -19,7 +25,12 @@ struct WindowSize {
 };
 WindowSize fitWindow(int screenWidth, int screenHeight, int usableWidth, int usableHeight);
 
-// Returns the exit code: 0 when the window was closed, 1 when it could not start.
+// The largest rectangle of the screen's shape centred in a drawable of the given pixels (from
+// its top left): where the picture goes, the rest being bars.
+engine::Director::Viewport fitView(int screenWidth, int screenHeight, int drawableWidth, int drawableHeight);
+
+// Returns the exit code: 0 when the window was closed, 1 when it could not start, 2 when the
+// --record file cannot be written.
 int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<engine::Application>()>& makeApplication);
 
 }  // namespace hosts

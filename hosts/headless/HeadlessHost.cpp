@@ -9,12 +9,13 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingBackend.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/EglContext.h"
-#include "engine/platform/HostBridge.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/render/EglContext.h"
+#include "engine/system/HostBridge.h"
+#include "engine/system/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "hosts/common/HostSetup.h"
+#include "hosts/common/InputRecorder.h"
 #include "hosts/common/TracePrinter.h"
 #include "hosts/headless/ScriptRunner.h"
 
@@ -123,7 +124,8 @@ void HeadlessHost::stop() {
     // The context is kept: the renderer's GL objects live in it, and a process starts one host.
 }
 
-int runHeadless(const HostOptions& options, const ApplicationFactory& makeApplication) {
+int runHeadless(const HostOptions& commandLine, const ApplicationFactory& makeApplication) {
+    HostOptions options = commandLine;   // a script's header lines fill in what the flags left open
     Script script;
     bool hasScript = !options.scriptFile.empty();
     if (hasScript) {
@@ -133,6 +135,12 @@ int runHeadless(const HostOptions& options, const ApplicationFactory& makeApplic
                          options.scriptFile.c_str());
             return 2;
         }
+        script.applyHeader(options);
+    }
+    InputRecorder recorder;
+    if (std::string error; !options.recordFile.empty() && !recorder.open(options.recordFile, &error)) {
+        std::fprintf(stderr, "crustaroo: %s\n", error.c_str());
+        return 2;
     }
 
     if (!options.outDir.empty()) {
@@ -158,6 +166,7 @@ int runHeadless(const HostOptions& options, const ApplicationFactory& makeApplic
         host.stop();
         return 1;
     }
+    recorder.start(getHostOptions());   // the seed in use, also when it came from the clock
     int code = 0;
     if (hasScript) {
         std::string failure;
@@ -166,6 +175,7 @@ int runHeadless(const HostOptions& options, const ApplicationFactory& makeApplic
     } else {
         host.runFrames(HeadlessHost::kFramesWithoutScript);
     }
+    recorder.finish();
     host.stop();
     return code;
 }

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "hosts/common/CommandLine.h"
+
 namespace hosts {
 namespace {
 
@@ -127,7 +129,8 @@ public:
             }
         } else {
             throw LineError{"unknown command '" + word +
-                            "' (known: wait, tap, down, move, up, cancel, drag, screenshot, expect)"};
+                            "' (known: wait, tap, down, move, up, cancel, drag, screenshot, expect;"
+                            " before them: seed, screen)"};
         }
         if (position_ < tokens_.size())
             throw LineError{"too much on the line: '" + tokens_[position_] + "' after " + word};
@@ -186,7 +189,41 @@ private:
     bool canScreenshot_;
 };
 
+// 'seed N' or 'screen WxH'; false when the line is a command.
+bool parseHeaderLine(const std::vector<std::string>& tokens, bool commandsSeen, std::optional<long>* seed,
+                     std::optional<Script::Screen>* screen) {
+    const std::string& word = tokens[0];
+    if (word != "seed" && word != "screen") return false;
+    if (commandsSeen) throw LineError{"'" + word + "' belongs before the first command, with the other header lines"};
+    if (tokens.size() < 2) throw LineError{word + " needs " + (word == "seed" ? "a whole number" : "WIDTHxHEIGHT")};
+    if (tokens.size() > 2) throw LineError{"too much on the line: '" + tokens[2] + "' after " + word};
+    const std::string& value = tokens[1];
+    if (word == "seed") {
+        if (*seed) throw LineError{"seed is given twice"};
+        long number = 0;
+        auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (value.empty() || ec != std::errc() || ptr != value.data() + value.size())
+            throw LineError{"seed wants a whole number, not '" + value + "'"};
+        *seed = number;
+    } else {
+        if (*screen) throw LineError{"screen is given twice"};
+        Script::Screen shape;
+        std::string problem = parseScreenShape(value, &shape.width, &shape.height);
+        if (!problem.empty()) throw LineError{"screen " + problem};
+        *screen = shape;
+    }
+    return true;
+}
+
 }  // namespace
+
+void Script::applyHeader(HostOptions& options) const {
+    if (seed_ && !options.seed) options.seed = seed_;
+    if (screen_ && !options.screenGiven) {
+        options.screenWidth = screen_->width;
+        options.screenHeight = screen_->height;
+    }
+}
 
 bool Script::parse(std::string_view text, bool canScreenshot, Script* script, ScriptError* error) {
     Script parsed;
@@ -213,6 +250,7 @@ bool Script::parse(std::string_view text, bool canScreenshot, Script* script, Sc
             std::string source;
             for (const std::string& token : tokens) source += (source.empty() ? "" : " ") + token;
             try {
+                if (parseHeaderLine(tokens, !parsed.commands_.empty(), &parsed.seed_, &parsed.screen_)) continue;
                 ScriptCommand command = LineParser(std::move(tokens), fingersDown, canScreenshot).parse();
                 command.line = number;
                 command.source = std::move(source);

@@ -1,11 +1,15 @@
 // Script: a whole input script, parsed before anything runs. A bad line stops the parse with
 // its line number and what was wrong ("script:LINE: what was wrong"), and nothing runs.
+// Header lines before the first command ('seed N', 'screen WxH', as a recording starts) say how
+// the run must be set up to play the same game again.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/HostOptions.h"
 #include "hosts/headless/ScriptCommand.h"
 
 namespace hosts {
@@ -30,8 +34,19 @@ public:
 
     const std::vector<ScriptCommand>& getCommands() const { return commands_; }
 
+    struct Screen {
+        int width = 0;
+        int height = 0;
+    };
+    const std::optional<long>& getSeed() const { return seed_; }
+    const std::optional<Screen>& getScreen() const { return screen_; }
+    // Fills in the header's seed and screen where the command line gave none (its flags win).
+    void applyHeader(HostOptions& options) const;
+
 private:
     std::vector<ScriptCommand> commands_;
+    std::optional<long> seed_;
+    std::optional<Screen> screen_;
 };
 
 }  // namespace hosts

@@ -21,12 +21,13 @@ TEST(CommandLine, DefaultsWithNoFlags) {
 TEST(CommandLine, EveryFlagIsStored) {
     CommandLine result = parseCommandLine(std::vector<std::string>{
         "--headless", "--screen", "768x1366", "--data-dir", "/tmp/d", "--seed", "-7", "--script", "s.txt",
-        "--out", "/tmp/o", "--trace", "--assets", CRUSTAROO_TEST_FIXTURES, "--rate-answer=yes"});
+        "--out", "/tmp/o", "--trace", "--assets", CRUSTAROO_TEST_FIXTURES, "--rate-answer=yes", "--record", "r.txt"});
     ASSERT_TRUE(result.ok()) << result.error;
     const hosts::HostOptions& o = result.options;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.screenWidth, 768);
     EXPECT_EQ(o.screenHeight, 1366);
+    EXPECT_TRUE(o.screenGiven) << "a script's own screen line gives way to it";
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.seed, -7L);
     EXPECT_EQ(o.scriptFile, "s.txt");
@@ -34,6 +35,8 @@ TEST(CommandLine, EveryFlagIsStored) {
     EXPECT_TRUE(o.trace);
     EXPECT_EQ(o.assetsDir, CRUSTAROO_TEST_FIXTURES);
     EXPECT_EQ(o.rateAnswer, RateAnswer::Yes);
+    EXPECT_EQ(o.recordFile, "r.txt");
+    EXPECT_FALSE(parseCommandLine(std::vector<std::string>{}).options.screenGiven);
 }
 
 TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
@@ -57,6 +60,10 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {{"--trace=yes"}, "takes no value", "a switch given a value"},
         {{"--script", "a.txt"}, "--script needs --headless", "scripts only run headless"},
         {{"--out", "/tmp/x"}, "--out needs --headless", "screenshots only headless"},
+        {{"--record"}, "--record needs a value", "no file to record to"},
+        {{"--headless", "--script", "a.txt", "--record", "a.txt"}, "would overwrite the script",
+         "recording over the script being played"},
+        {{"--version=1"}, "takes no value", "a switch given a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -82,11 +89,14 @@ TEST(CommandLine, AnyScreenShapeWithinLimits) {
 TEST(CommandLine, HelpListsEveryFlag) {
     std::string help = hosts::usageText("crustaroo");
     for (const char* flag : {"--headless", "--screen", "--data-dir", "--seed", "--script", "--out", "--trace",
-                             "--assets", "--rate-answer", "--help"})
+                             "--assets", "--rate-answer", "--record", "--version", "--help"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     CommandLine result = parseCommandLine(std::vector<std::string>{"--help", "--script", "x"});
     EXPECT_TRUE(result.ok()) << "--help wins over flags that would need --headless";
     EXPECT_TRUE(result.options.help);
+    result = parseCommandLine(std::vector<std::string>{"--version", "--out", "x"});
+    EXPECT_TRUE(result.ok() && result.options.version) << "--version, like --help, needs nothing else";
+    EXPECT_EQ(hosts::versionText(), "crustaroo 1.0.0");
 }
 
 TEST(DesktopWindow, LargestWindowOfTheScreensShapeInNinetyPercent) {
@@ -104,5 +114,25 @@ TEST(DesktopWindow, LargestWindowOfTheScreensShapeInNinetyPercent) {
         EXPECT_EQ(size.height, c.height);
         EXPECT_LE(size.width, c.usableW * 0.9 + 0.5);
         EXPECT_LE(size.height, c.usableH * 0.9 + 0.5);
+    }
+}
+
+TEST(DesktopWindow, ThePictureKeepsTheScreensShapeWithBarsBesideIt) {
+    struct Case { int screenW, screenH, drawableW, drawableH; engine::Director::Viewport view; const char* why; };
+    const Case cases[] = {
+        {768, 1024, 691, 921, {0, 0, 691, 921}, "the window of the screen's own shape: no bars"},
+        {768, 1024, 1280, 1024, {256, 0, 768, 1024}, "full screen on a wide display: bars left and right"},
+        {768, 1024, 600, 1000, {0, 100, 600, 800}, "a narrow window: bars above and below"},
+        {768, 1366, 1000, 700, {303, 0, 394, 700}, "tall phone shape in a landscape window; width rounds"},
+        {2048, 1536, 641, 480, {0, 0, 640, 480}, "one pixel over: centred, the odd pixel on the right"},
+        {768, 1024, 1, 1, {0, 0, 1, 1}, "a window shrunk to nothing still has a picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        engine::Director::Viewport view = hosts::fitView(c.screenW, c.screenH, c.drawableW, c.drawableH);
+        EXPECT_EQ(view.x, c.view.x);
+        EXPECT_EQ(view.y, c.view.y);
+        EXPECT_EQ(view.width, c.view.width);
+        EXPECT_EQ(view.height, c.view.height);
     }
 }

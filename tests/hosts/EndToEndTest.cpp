@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "engine/render/Image.h"
@@ -70,6 +71,22 @@ protected:
     }
 
     fs::path folder_;
+};
+
+// Adds to the sanitizer options of the programs this test runs, until it goes out of scope.
+class SanitizerOptionAdded {
+public:
+    explicit SanitizerOptionAdded(const std::string& option) {
+        if (const char* set = std::getenv("ASAN_OPTIONS")) saved_ = set;
+        ::setenv("ASAN_OPTIONS", (saved_.value_or("") + option).c_str(), 1);
+    }
+    ~SanitizerOptionAdded() {
+        if (saved_) ::setenv("ASAN_OPTIONS", saved_->c_str(), 1);
+        else ::unsetenv("ASAN_OPTIONS");
+    }
+
+private:
+    std::optional<std::string> saved_;
 };
 
 // How many pixels of a region differ from the background colour.
@@ -151,6 +168,8 @@ TEST_F(EndToEndTest, ExitCodesAndMessages) {
         {"", "--frobnicate", 2, "unknown flag '--frobnicate'", "an unknown flag"},
         {"", "--screen 5", 2, "WIDTHxHEIGHT", "a bad screen"},
         {"wait 0.1\n", "--out /proc/no-such/place", 2, "--out /proc/no-such/place: cannot create", "an --out that cannot be"},
+        {"wait 0.1\n", "--record /proc/no-such/r.script", 2, "--record /proc/no-such/r.script: cannot write",
+         "a recording that cannot be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -194,9 +213,38 @@ TEST_F(EndToEndTest, ScreenshotHasTheVisibleSizeOfAnyShape) {
     }
 }
 
+TEST_F(EndToEndTest, VersionIsPrintedAndNothingRuns) {
+    ProgramRun result = run("--headless --version --trace");
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "crustaroo 1.0.0\n");
+}
+
+TEST_F(EndToEndTest, ARecordedRunPlaysTheSameGameAgain) {
+    // The clock's seed, as a player's run has, is written down too.
+    fs::path script = writeScript("wait 0.5\ntap 384 123\nwait 1\ndrag 100 500 600 700 12\nwait 0.5\n");
+    std::string data = " --data-dir " + quoted((folder_ / "played").string());
+    // These runs' memory layout trips a fault in the leak checker's tracking of dynamic TLS (a
+    // bogus block in Mesa's driver; "Tracer caught signal 11" at exit), which has nothing to do
+    // with recording: that tracking is off for them.
+    SanitizerOptionAdded noTlsTracking(":intercept_tls_get_addr=0");
+    ProgramRun first = run("--headless --trace --script " + quoted(script.string()) + " --record " +
+                           quoted((folder_ / "rec.script").string()) + data);
+    ASSERT_EQ(first.code, 0) << first.err;
+    std::string recording = readFile(folder_ / "rec.script");
+    EXPECT_NE(recording.find("\nseed "), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\nscreen 768x1024\n"), std::string::npos) << recording;
+
+    data = " --data-dir " + quoted((folder_ / "replayed").string());
+    ProgramRun again = run("--headless --trace --script " + quoted((folder_ / "rec.script").string()) + data);
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, first.out) << "the same events at the same times";
+    EXPECT_NE(first.out.find("DemoPlayScene"), std::string::npos) << first.out;
+}
+
 TEST_F(EndToEndTest, HelpListsTheFlags) {
     ProgramRun result = run("--help");
     EXPECT_EQ(result.code, 0);
-    for (const char* flag : {"--headless", "--screen", "--script", "--out", "--trace", "--assets", "--rate-answer"})
+    for (const char* flag : {"--headless", "--screen", "--script", "--out", "--trace", "--assets", "--rate-answer",
+                             "--record", "--version"})
         EXPECT_NE(result.out.find(flag), std::string::npos) << flag;
 }

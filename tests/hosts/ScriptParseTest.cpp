@@ -2,6 +2,7 @@
 // with its number and what was wrong, and good lines become the commands they say.
 #include <gtest/gtest.h>
 
+#include "hosts/common/CommandLine.h"
 #include "hosts/headless/Script.h"
 
 using hosts::Script;
@@ -154,4 +155,62 @@ TEST(ScriptParse, TapAndDragUseAFingerTheScriptIsNotHolding) {
     EXPECT_EQ(commands[3].finger, 2) << "fingers 0 and 1 are held";
     EXPECT_EQ(commands[4].finger, 2);
     EXPECT_EQ(commands[6].finger, 0) << "finger 0 was lifted";
+}
+
+TEST(ScriptParse, HeaderLinesSetTheSeedAndScreenBeforeTheFirstCommand) {
+    Script script = parseOrFail("# recorded\nseed -123456789012\nscreen 768x1366\nwait 1\n");
+    ASSERT_TRUE(script.getSeed().has_value());
+    EXPECT_EQ(*script.getSeed(), -123456789012L) << "a clock seed is a large number";
+    ASSERT_TRUE(script.getScreen().has_value());
+    EXPECT_EQ(script.getScreen()->width, 768);
+    EXPECT_EQ(script.getScreen()->height, 1366);
+    EXPECT_EQ(script.getCommands().size(), 1u) << "header lines are not commands";
+
+    Script plain = parseOrFail("wait 1\n");
+    EXPECT_FALSE(plain.getSeed().has_value());
+    EXPECT_FALSE(plain.getScreen().has_value());
+}
+
+TEST(ScriptParse, BadHeaderLinesNameTheirLineAndTheFault) {
+    struct Case { std::string script; int line; const char* mentions; const char* why; };
+    const Case cases[] = {
+        {"wait 1\nseed 7\n", 2, "before the first command", "a seed after the game started"},
+        {"tap 1 2\nscreen 768x1024\n", 2, "before the first command", "a screen after the game started"},
+        {"seed 7\nseed 8\n", 2, "seed is given twice", "two seeds"},
+        {"screen 768x1024\nscreen 768x1366\n", 2, "screen is given twice", "two screens"},
+        {"seed\n", 1, "seed needs a whole number", "no seed"},
+        {"seed 7.5\n", 1, "seed wants a whole number, not '7.5'", "not whole"},
+        {"seed 99999999999999999999999\n", 1, "seed wants a whole number", "too big for a seed"},
+        {"seed 7 8\n", 1, "too much on the line", "extra argument"},
+        {"screen 768\n", 1, "screen wants WIDTHxHEIGHT", "no height"},
+        {"screen 0x100\n", 1, "each side must be 1 to", "zero width, as --screen refuses"},
+        {"screen 1x100\n", 1, "too tall", "a visible area no framebuffer could hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Script script;
+        ScriptError error;
+        ASSERT_FALSE(Script::parse(c.script, true, &script, &error));
+        EXPECT_EQ(error.line, c.line);
+        EXPECT_NE(error.message.find(c.mentions), std::string::npos) << error.message;
+    }
+}
+
+TEST(ScriptParse, TheCommandLinesFlagsWinOverTheHeader) {
+    Script script = parseOrFail("seed 42\nscreen 768x1366\nwait 1\n");
+    struct Case { std::vector<std::string> flags; long seed; int height; const char* why; };
+    const Case cases[] = {
+        {{"--headless"}, 42, 1366, "no flags: the header's seed and screen"},
+        {{"--headless", "--seed", "7"}, 7, 1366, "--seed wins"},
+        {{"--headless", "--screen", "768x1024"}, 42, 1024, "--screen wins"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        hosts::CommandLine commandLine = hosts::parseCommandLine(c.flags);
+        ASSERT_TRUE(commandLine.ok()) << commandLine.error;
+        hosts::HostOptions options = commandLine.options;
+        script.applyHeader(options);
+        EXPECT_EQ(options.seed, c.seed);
+        EXPECT_EQ(options.screenHeight, c.height);
+    }
 }

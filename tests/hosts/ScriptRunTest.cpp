@@ -6,7 +6,7 @@
 
 #include "TestHost.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/HostBridge.h"
+#include "engine/system/HostBridge.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Scene.h"
 #include "hosts/demo/DemoHomeScene.h"

@@ -8,12 +8,14 @@
 #include <fstream>
 #include <thread>
 
+#include <SDL_mixer.h>
+
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingBackend.h"
 #include "engine/audio/SdlMixerBackend.h"
-#include "engine/base/Log.h"
-#include "engine/base/Trace.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/system/Log.h"
+#include "engine/system/Trace.h"
+#include "engine/system/FileUtils.h"
 
 using engine::AudioEngine;
 using engine::RecordingBackend;
@@ -175,6 +177,52 @@ TEST_F(AudioTest, RecordingBackendLogsEveryCallAndTracksMusic) {
     EXPECT_FLOAT_EQ(effect.gain, 0.25f);
 }
 
+// The app in the background: everything holds, and what played goes on from where it was.
+TEST_F(AudioTest, PauseAllHoldsEverythingAndResumeAllLetsGoOnlyWhatPlayed) {
+    struct Case {
+        std::function<void(AudioEngine&)> before;   // what the game did before it went away
+        std::function<void(AudioEngine&)> away;     // and while it was away
+        bool musicAfter;
+        const char* why;
+    };
+    auto playMusic = [](AudioEngine& a) { a.playBackgroundMusic("sizzle.wav", true); };
+    auto nothing = [](AudioEngine&) {};
+    const Case cases[] = {
+        {playMusic, nothing, true, "music that played goes on"},
+        {[&](AudioEngine& a) { playMusic(a); a.pauseBackgroundMusic(); }, nothing, false,
+         "music the game had paused stays paused"},
+        {nothing, nothing, false, "no music, none afterwards"},
+        {playMusic, [](AudioEngine& a) { a.pauseBackgroundMusic(); }, false, "paused by the game while away"},
+        {[&](AudioEngine& a) { playMusic(a); a.pauseBackgroundMusic(); },
+         [](AudioEngine& a) { a.resumeBackgroundMusic(); }, true, "resumed by the game while away: at the return"},
+        {nothing, playMusic, true, "started while away: plays at the return"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RecordingBackend& backend = useRecording(4);
+        c.before(audio());
+        int sizzle = audio().playEffect("sizzle.wav", true);
+        events_.clear();
+
+        audio().pauseAll();
+        audio().pauseAll();   // a second notice changes nothing
+        EXPECT_TRUE(backend.areEffectsPaused());
+        EXPECT_FALSE(audio().isBackgroundMusicPlaying()) << "nothing is heard in the background";
+        EXPECT_TRUE(audio().isEffectPlaying(sizzle)) << "a held effect is not over";
+        c.away(audio());
+        EXPECT_FALSE(audio().isBackgroundMusicPlaying()) << "nor after what the game did meanwhile";
+
+        audio().resumeAll();
+        audio().resumeAll();
+        EXPECT_FALSE(backend.areEffectsPaused());
+        EXPECT_EQ(audio().isBackgroundMusicPlaying(), c.musicAfter);
+        std::vector<std::string> ops;
+        for (const auto& event : events_)
+            if (event.event == "audio") ops.push_back(event.find("op")->asString());
+        EXPECT_EQ(ops, (std::vector<std::string>{"pause-all", "resume-all"}));
+    }
+}
+
 // SDL_mixer on SDL's dummy driver: real mixing, no device.
 class SdlAudioTest : public AudioTest {
 protected:
@@ -220,6 +268,29 @@ TEST_F(SdlAudioTest, MusicIsNotPlayingWhilePaused) {
     EXPECT_FALSE(audio().isBackgroundMusicPlaying());
     EXPECT_TRUE(logLines_.size() == 1u && logLines_[0].find("missing.mp3") != std::string::npos)
         << logLines_.size();
+}
+
+TEST_F(SdlAudioTest, PauseAllHoldsTheMixerUntilResumeAll) {
+    SdlMixerBackend& backend = useSdl(2);
+    if (!backend.open()) GTEST_SKIP() << "SDL's dummy audio driver is unavailable";
+    audio().playBackgroundMusic("sizzle.wav", true);
+    int sizzle = audio().playEffect("sizzle.wav", true);   // a loop never plays out by itself
+    audio().pauseAll();
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    EXPECT_EQ(Mix_Paused(-1), 1) << "the effect's channel holds";
+    int pop = audio().playEffect("pop.wav");
+    EXPECT_EQ(Mix_Paused(-1), 2) << "a sound started while away holds with the rest";
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    EXPECT_TRUE(audio().isEffectPlaying(sizzle));
+
+    audio().resumeAll();
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+    EXPECT_TRUE(audio().isEffectPlaying(sizzle));
+    for (int wait = 0; wait < 500 && audio().isEffectPlaying(pop); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(audio().isEffectPlaying(pop)) << "let go, it plays out";
 }
 
 TEST_F(SdlAudioTest, WithoutADeviceItLogsOnceAndCarriesOnSilently) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "engine/platform/FileUtils.h"
+#include "engine/system/FileUtils.h"
 #include "tests/engine/files/FilesTestSupport.h"
 
 using engine::FileUtils;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Log.h"
-#include "engine/base/Trace.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/Log.h"
+#include "engine/system/Trace.h"
+#include "engine/system/FileUtils.h"
+#include "engine/system/SettingsStore.h"
 
 namespace files_test {
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/SettingsStore.h"
 #include "tests/engine/files/FilesTestSupport.h"
 
 using engine::SettingsStore;

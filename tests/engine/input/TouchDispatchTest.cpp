@@ -2,9 +2,9 @@
 // stops the offer, menus swallow, invisible menus ignore touches, and each finger is offered alone.
 #include <gtest/gtest.h>
 
-#include "engine/input/Touch.h"
+#include "engine/scene/Touch.h"
 #include "engine/input/TouchDispatcher.h"
-#include "engine/input/TouchListener.h"
+#include "engine/scene/TouchListener.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"

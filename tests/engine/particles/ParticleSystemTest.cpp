@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/Random.h"
+#include "engine/system/Random.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/Scheduler.h"
 #include "engine/render/Renderer.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 #include "tests/engine/support/GLTestContext.h"
 
 namespace particle_test {

@@ -2,7 +2,7 @@
 // a short petal pop, a fountain near its cap at the end of emission, a steady lava glow.
 #include <gtest/gtest.h>
 
-#include "engine/base/Random.h"
+#include "engine/system/Random.h"
 #include "engine/scene/ParticleSystem.h"
 #include "ParticleTestSupport.h"
 

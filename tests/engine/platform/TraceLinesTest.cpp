@@ -7,7 +7,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingBackend.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/HostBridge.h"
+#include "engine/system/HostBridge.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/files/FilesTestSupport.h"
 

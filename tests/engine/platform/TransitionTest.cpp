@@ -2,9 +2,9 @@
 // touches while one runs, and a replace asked for during a transition applied when it ends.
 #include <gtest/gtest.h>
 
-#include "engine/base/Trace.h"
+#include "engine/system/Trace.h"
 #include "engine/input/TouchDispatcher.h"
-#include "engine/input/TouchListener.h"
+#include "engine/scene/TouchListener.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/TransitionScene.h"
 #include "engine/scene/Layer.h"

@@ -5,7 +5,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/DrawNode.h"
 #include "tests/engine/render/RenderTestSupport.h"
-#include "engine/platform/EglContext.h"
+#include "engine/render/EglContext.h"
 #include "tests/engine/support/GLTestContext.h"
 
 using namespace engine;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/base/Trace.h"
+#include "engine/system/Trace.h"
 #include "engine/platform/Director.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/actions/MoveBy.h"
-#include "engine/input/Touch.h"
+#include "engine/scene/Touch.h"
 #include "engine/input/TouchDispatcher.h"
-#include "engine/input/TouchListener.h"
+#include "engine/scene/TouchListener.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"

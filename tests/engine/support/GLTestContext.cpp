@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "engine/platform/Director.h"
-#include "engine/platform/EglContext.h"
+#include "engine/render/EglContext.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

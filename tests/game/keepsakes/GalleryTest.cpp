@@ -6,7 +6,7 @@
 #include <future>
 
 #include "engine/platform/Director.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/SettingsStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene/LayerColor.h"
 #include "game/keepsakes/GalleryScene.h"

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "engine/platform/Director.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/FileUtils.h"
+#include "engine/system/SettingsStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"

@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/SettingsStore.h"
 #include "game/services/JNIConnector.h"
 #include "game/services/ProductSettings.h"
 #include "support/GameTestHarness.h"

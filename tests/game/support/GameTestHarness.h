@@ -12,7 +12,7 @@
 
 #include "engine/base/Color.h"
 #include "engine/base/Rect.h"
-#include "engine/base/Trace.h"
+#include "engine/system/Trace.h"
 #include "engine/base/Vec2.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Scene.h"

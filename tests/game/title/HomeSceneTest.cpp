@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/Random.h"
+#include "engine/system/Random.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/SettingsStore.h"
 #include "engine/scene/ParticleSystem.h"
 #include "game/app/SceneFlow.h"
 #include "game/services/SoundManager.h"

@@ -9,7 +9,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/SettingsStore.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "game/services/SoundManager.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/platform/Director.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/SettingsStore.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "game/services/SoundManager.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/platform/Director.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/SettingsStore.h"
 #include "engine/platform/TransitionScene.h"
 #include "engine/render/Image.h"
 #include "engine/scene/ParticleSystem.h"

@@ -1,7 +1,7 @@
-#include "engine/platform/HostBridge.h"
+#include "engine/system/HostBridge.h"
 
-#include "engine/base/Log.h"
-#include "engine/base/Trace.h"
+#include "engine/system/Log.h"
+#include "engine/system/Trace.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/platform/SettingsStore.h"
+#include "engine/system/SettingsStore.h"
 
 #include <jansson.h>
 
@@ -7,9 +7,9 @@
 #include <memory>
 #include <system_error>
 
-#include "engine/base/Log.h"
-#include "engine/base/Trace.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/system/Log.h"
+#include "engine/system/Trace.h"
+#include "engine/system/FileUtils.h"
 
 namespace engine {
 namespace {

@@ -27,6 +27,8 @@ void removeListener(int id);
 
 // Game time source; the Director installs its clock.
 void setClock(std::function<double()> clock);
+// The game time now, in seconds (0 before a clock is installed).
+double now();
 
 void emit(std::string event, std::vector<std::pair<std::string, Value>> fields = {});
 

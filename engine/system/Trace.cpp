@@ -1,4 +1,4 @@
-#include "engine/base/Trace.h"
+#include "engine/system/Trace.h"
 
 #include <cstdio>
 #include <map>
@@ -104,9 +104,11 @@ void removeListener(int id) { listeners().erase(id); }
 
 void setClock(std::function<double()> clock) { gameClock = std::move(clock); }
 
+double now() { return gameClock ? gameClock() : 0.0; }
+
 void emit(std::string event, std::vector<std::pair<std::string, Value>> fields) {
     if (listeners().empty()) return;
-    Event e{gameClock ? gameClock() : 0.0, std::move(event), std::move(fields)};
+    Event e{now(), std::move(event), std::move(fields)};
     // Copy: a listener may remove itself.
     auto current = listeners();
     for (auto& [id, listener] : current) listener(e);

@@ -1,4 +1,4 @@
-#include "engine/platform/EglContext.h"
+#include "engine/render/EglContext.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 
 namespace engine {
 namespace {

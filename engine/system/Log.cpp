@@ -1,4 +1,4 @@
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "engine/base/Random.h"
+#include "engine/system/Random.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/platform/FileUtils.h"
+#include "engine/system/FileUtils.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/base/Log.h"
+#include "engine/system/Log.h"
 
 namespace engine {
 namespace {

@@ -1,1 +1,0 @@
-target_sources(engine PRIVATE platform/FileUtils.cpp platform/SettingsStore.cpp)

@@ -1,1 +1,0 @@
-target_sources(engine PRIVATE platform/EglContext.cpp)
