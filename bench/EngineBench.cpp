@@ -19,7 +19,7 @@
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/RotateBy.h"
 #include "engine/actions/Sequence.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/EglContext.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"

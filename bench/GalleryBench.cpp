@@ -21,7 +21,7 @@
 
 #include "engine/system/Log.h"
 #include "engine/input/TouchDispatcher.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/EglContext.h"
 #include "engine/system/FileUtils.h"
 #include "engine/system/SettingsStore.h"

@@ -1,1 +1,1 @@
-target_sources(engine PRIVATE audio/AudioEngine.cpp audio/RecordingBackend.cpp audio/SdlMixerBackend.cpp)
+target_sources(${layer_target} PRIVATE audio/AudioEngine.cpp audio/RecordingBackend.cpp audio/SdlMixerBackend.cpp)

@@ -1,1 +1,1 @@
-target_sources(engine PRIVATE base/Value.cpp)
+target_sources(${layer_target} PRIVATE base/Value.cpp)

@@ -1,1 +1,1 @@
-target_sources(engine PRIVATE input/TouchDispatcher.cpp)
+target_sources(${layer_target} PRIVATE input/TouchDispatcher.cpp)

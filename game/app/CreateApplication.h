@@ -4,6 +4,6 @@
 
 #include <memory>
 
-#include "engine/platform/Application.h"
+#include "engine/director/Application.h"
 
 [[nodiscard]] std::unique_ptr<engine::Application> createApplication();

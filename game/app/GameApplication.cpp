@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/system/Log.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"

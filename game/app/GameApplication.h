@@ -4,7 +4,7 @@
 // It holds no state.
 #pragma once
 
-#include "engine/platform/Application.h"
+#include "engine/director/Application.h"
 
 class GameApplication : public engine::Application {
 public:

@@ -1,8 +1,8 @@
 #include "game/app/SceneFlow.h"
 
 #include "engine/system/Log.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/TransitionScene.h"
+#include "engine/director/Director.h"
+#include "engine/director/TransitionScene.h"
 #include "engine/scene/Sprite.h"
 #include "game/keepsakes/GalleryScene.h"
 #include "game/services/SceneExit.h"

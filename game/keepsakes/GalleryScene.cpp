@@ -11,7 +11,7 @@
 #include "engine/system/Log.h"
 #include "engine/scene/Touch.h"
 #include "engine/scene/TouchListener.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"

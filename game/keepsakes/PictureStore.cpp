@@ -6,7 +6,7 @@
 #include <map>
 
 #include "engine/system/Log.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/system/FileUtils.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/render/Image.h"

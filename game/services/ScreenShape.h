@@ -2,7 +2,7 @@
 // (h / w below 1.5, tablet-like), where several scenes use other positions or scales.
 #pragma once
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 
 inline bool isShortScreen() {
     engine::Size visible = engine::Director::getInstance()->getVisibleSize();

@@ -2,7 +2,7 @@
 // callers that still hold a reference of their own keep the old, emptied instance.
 #include "game/state/Pizza.h"
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "engine/system/Random.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/ParticleSystem.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 
 engine::RefPtr<engine::Sprite> createTableBackground() {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "engine/system/Log.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "hosts/common/CommandLine.h"
 
 namespace hosts {

@@ -1,6 +1,6 @@
 #include "hosts/demo/DemoApp.h"
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/system/SettingsStore.h"
 #include "hosts/common/AppFactory.h"
 #include "hosts/demo/DemoHomeScene.h"

@@ -3,7 +3,7 @@
 // with a ball to drag. Like the game, it stops the frame loop in the background.
 #pragma once
 
-#include "engine/platform/Application.h"
+#include "engine/director/Application.h"
 
 namespace hosts::demo {
 

@@ -13,7 +13,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SdlMixerBackend.h"
 #include "engine/input/TouchDispatcher.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/system/HostBridge.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/render/Renderer.h"

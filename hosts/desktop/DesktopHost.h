@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
-#include "engine/platform/Application.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Application.h"
+#include "engine/director/Director.h"
 #include "hosts/common/HostOptions.h"
 
 namespace hosts {

@@ -8,7 +8,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingBackend.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/EglContext.h"
 #include "engine/system/HostBridge.h"
 #include "engine/system/SettingsStore.h"

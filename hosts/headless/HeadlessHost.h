@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/Application.h"
+#include "engine/director/Application.h"
 #include "hosts/common/HostOptions.h"
 #include "hosts/headless/Script.h"
 

@@ -1,7 +1,7 @@
 #include "hosts/headless/ScriptRunner.h"
 
 #include "engine/input/TouchDispatcher.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Scene.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "TestHost.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/Image.h"
 #include "hosts/demo/DemoHomeScene.h"
 #include "hosts/desktop/DesktopHost.h"

@@ -2,7 +2,7 @@
 // screen; a node with no size of its own stands for the box its visible children cover.
 #include <gtest/gtest.h>
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
 #include "hosts/headless/ScriptRunner.h"
 

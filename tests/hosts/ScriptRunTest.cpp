@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "TestHost.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/system/HostBridge.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Scene.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "hosts/common/AppFactory.h"
 
 namespace hosts::testing {

@@ -20,7 +20,7 @@
 #include "engine/system/Random.h"
 #include "engine/scene/Touch.h"
 #include "engine/scene/TouchListener.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 #include "game/services/SceneExit.h"

@@ -14,7 +14,7 @@
 #include "engine/actions/Spawn.h"
 #include "engine/scene/Touch.h"
 #include "engine/scene/TouchListener.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/RenderTexture.h"

@@ -13,7 +13,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/scene/Touch.h"
 #include "engine/scene/TouchListener.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/RenderTexture.h"

@@ -12,7 +12,7 @@
 #include "engine/system/Random.h"
 #include "engine/scene/Touch.h"
 #include "engine/scene/TouchListener.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/ParticleSystem.h"

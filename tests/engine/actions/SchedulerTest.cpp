@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/platform/Director.h"
-#include "engine/platform/Scheduler.h"
+#include "engine/director/Director.h"
+#include "engine/director/Scheduler.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/actions/ProbeNode.h"
 

@@ -5,7 +5,7 @@
 #include "engine/scene/Touch.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/scene/TouchListener.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"

@@ -3,7 +3,7 @@
 // and the text draws in its colour.
 #include <gtest/gtest.h>
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/FontCache.h"
 #include "engine/scene/Label.h"

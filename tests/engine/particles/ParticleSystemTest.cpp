@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/system/Random.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/Scheduler.h"
+#include "engine/director/Director.h"
+#include "engine/director/Scheduler.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ParticleSystem.h"

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "engine/system/Trace.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"

@@ -6,7 +6,7 @@
 #include "engine/scene/Touch.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/scene/TouchListener.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"

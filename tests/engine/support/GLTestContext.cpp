@@ -4,7 +4,7 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/EglContext.h"
 #include "engine/render/Renderer.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/RecordingBackend.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/AnimationCache.h"
 #include "game/app/GameApplication.h"
 #include "support/GameTestHarness.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "game/app/SceneFlow.h"
 #include "game/services/SceneExit.h"
 #include "game/title/HomeScene.h"

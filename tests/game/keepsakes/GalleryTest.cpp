@@ -5,7 +5,7 @@
 #include <fstream>
 #include <future>
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/render/Image.h"
 #include "engine/scene/LayerColor.h"

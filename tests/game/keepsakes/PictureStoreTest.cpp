@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/system/FileUtils.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/render/Image.h"

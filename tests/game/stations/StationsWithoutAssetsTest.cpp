@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "game/stations/dough/RollScene.h"
 #include "game/stations/dough/TronBanhScene.h"
 #include "game/stations/sauce/SotCaChua.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/system/SettingsStore.h"
-#include "engine/platform/TransitionScene.h"
+#include "engine/director/TransitionScene.h"
 #include "engine/render/Image.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/RenderTexture.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/Director.h"
-#include "engine/platform/TransitionScene.h"
+#include "engine/director/Director.h"
+#include "engine/director/TransitionScene.h"
 #include "engine/scene/RenderTexture.h"
 #include "game/stations/table/CutScene.h"
 #include "game/state/Pizza.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/base/Color.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/RenderTexture.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
 #include "game/keepsakes/GalleryScene.h"
 #include "game/keepsakes/PictureStore.h"

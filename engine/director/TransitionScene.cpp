@@ -1,8 +1,8 @@
-#include "engine/platform/TransitionScene.h"
+#include "engine/director/TransitionScene.h"
 
 #include <algorithm>
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 
 namespace engine {
 

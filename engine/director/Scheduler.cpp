@@ -1,7 +1,7 @@
 // Scheduler: the scheduled nodes in the order they asked. Unscheduling only marks an entry;
 // entries are dropped at the end of update(), so a tick can walk the list by index while
 // updates schedule and unschedule nodes. A tick with nothing to drop allocates nothing.
-#include "engine/platform/Scheduler.h"
+#include "engine/director/Scheduler.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,8 +5,8 @@
 #include "engine/system/Trace.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/scene/TouchListener.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/TransitionScene.h"
+#include "engine/director/Director.h"
+#include "engine/director/TransitionScene.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingBackend.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/system/HostBridge.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/files/FilesTestSupport.h"

@@ -1,6 +1,6 @@
 // Director: the frame loop, scene changes, the view and the shared services.
 // Sections: creation, view, scenes, frame loop, background work, capture.
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "engine/system/Log.h"
 #include "engine/system/Trace.h"
 #include "engine/input/TouchDispatcher.h"
-#include "engine/platform/Scheduler.h"
-#include "engine/platform/TransitionScene.h"
+#include "engine/director/Scheduler.h"
+#include "engine/director/TransitionScene.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/system/Worker.h"
