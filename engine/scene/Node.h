@@ -96,7 +96,7 @@ public:
     int getTag() const { return tag_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& getName() const { return name_; }
-    // The type's name for logs and the trace ("Sprite", "HomeScene"); scenes name their class.
+    // The type's name for logs and the trace ("Sprite", "TitleLayer"); scenes carry the name they were made with.
     virtual std::string getDescription() const { return "Node"; }
 
     // --- Children ---

@@ -75,11 +75,11 @@ bool writeAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-std::string defaultDataFolder() {
+std::string defaultDataFolder(const std::string& application) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return withSlash(xdg) + "crustaroo/";   // relative values are ignored
+    if (xdg && xdg[0] == '/') return withSlash(xdg) + application + "/";   // relative values are ignored
     const char* home = std::getenv("HOME");
-    if (home && home[0]) return withSlash(home) + ".local/share/crustaroo/";
+    if (home && home[0]) return withSlash(home) + ".local/share/" + application + "/";
     return {};
 }
 
@@ -130,13 +130,19 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
     return bytes;
 }
 
+void FileUtils::setApplicationFolder(std::string folderName, std::string environmentVariable) {
+    applicationFolder_ = std::move(folderName);
+    environmentVariable_ = std::move(environmentVariable);
+    writablePathReady_ = false;   // decided again with the new names
+}
+
 std::string FileUtils::getWritablePath() {
     if (writablePathReady_) return writablePath_;
     writablePathReady_ = true;   // decided once, so a failure is reported once
     std::string folder = writablePath_;
     if (folder.empty()) {
-        const char* fromEnv = std::getenv("CRUSTAROO_DATA_DIR");
-        folder = fromEnv && fromEnv[0] ? withSlash(fromEnv) : defaultDataFolder();
+        const char* fromEnv = environmentVariable_.empty() ? nullptr : std::getenv(environmentVariable_.c_str());
+        folder = fromEnv && fromEnv[0] ? withSlash(fromEnv) : defaultDataFolder(applicationFolder_);
     }
     if (folder.empty()) {
         log::error("files: no folder to save into (HOME is not set); settings and pictures will not be kept");

@@ -26,8 +26,13 @@ public:
     std::string getStringFromFile(const std::string& name) const;
     std::vector<uint8_t> getDataFromFile(const std::string& name) const;
 
-    // Ends with '/'. $XDG_DATA_HOME/crustaroo/, else ~/.local/share/crustaroo/, unless set
-    // (--data-dir or CRUSTAROO_DATA_DIR). Created when missing; "" (and one log line) if impossible.
+    // The application's own data folder name and the environment variable that overrides the
+    // whole path, both given by the host before the writable directory is first asked for
+    // (the defaults "app" and none).
+    void setApplicationFolder(std::string folderName, std::string environmentVariable);
+    // Ends with '/'. $XDG_DATA_HOME/<folder>/, else ~/.local/share/<folder>/, unless set (by the
+    // host, or through the environment variable). Created when missing; "" (and one log line) if
+    // impossible.
     std::string getWritablePath();
     void setWritablePath(std::string path);
 
@@ -42,6 +47,8 @@ private:
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
     bool writablePathReady_ = false;
+    std::string applicationFolder_ = "app";
+    std::string environmentVariable_;
 };
 
 }  // namespace engine

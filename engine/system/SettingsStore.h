@@ -1,4 +1,4 @@
-// SettingsStore: the persistent key-value store of booleans and integers ("First", "image22"...).
+// SettingsStore: the persistent key-value store of booleans and integers ("sound-on", "level"...).
 // Reads take a default; writes go to memory and flush() writes the whole store to
 // "settings.json" in the writable directory atomically, so a reader never sees half a file.
 // A missing file means defaults; an unreadable one is kept aside as "settings.json.corrupt".

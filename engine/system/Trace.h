@@ -18,7 +18,7 @@ struct Event {
     std::vector<std::pair<std::string, Value>> fields;   // in the order they are printed
 
     const Value* find(const std::string& key) const;
-    std::string toJson() const;   // one line, no newline: {"t":0.00,"event":"scene","name":"HomeScene"}
+    std::string toJson() const;   // one line, no newline: {"t":0.00,"event":"scene","name":"TitleScene"}
 };
 
 using Listener = std::function<void(const Event&)>;

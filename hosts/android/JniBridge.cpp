@@ -2,14 +2,18 @@
 // game's main loop, like every other call into the game.
 #include <jni.h>
 
+#include "engine/system/FileUtils.h"
 #include "game/services/JNIConnector.h"
 #include "hosts/android/JniHostCalls.h"
 #include "hosts/android/JniNames.h"
+#include "hosts/common/HostSetup.h"
 
 extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     jnihost::attach(vm);
+    // The game's data folder, as on the other hosts (the device host may still set another).
+    engine::FileUtils::getInstance().setApplicationFolder(hosts::kApplicationFolder, hosts::kDataDirVariable);
     return JNI_VERSION_1_6;
 }
 

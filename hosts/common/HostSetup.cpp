@@ -67,6 +67,7 @@ void applyHostOptions(const HostOptions& requested) {
     std::vector<std::string> paths = assetSearchPaths(options);
     if (paths.empty()) engine::log::warn("host: no asset folder found; pictures and sounds will be missing");
     engine::FileUtils::getInstance().setSearchPaths(std::move(paths));
+    engine::FileUtils::getInstance().setApplicationFolder(kApplicationFolder, kDataDirVariable);
     if (!options.dataDir.empty()) {
         engine::FileUtils::getInstance().setWritablePath(withSlash(options.dataDir));
         engine::SettingsStore::getInstance().reload();   // the store may have read another folder

@@ -9,6 +9,10 @@
 
 namespace hosts {
 
+// The game's data folder under the user's data home, and the variable that names another one.
+constexpr const char* kApplicationFolder = "crustaroo";
+constexpr const char* kDataDirVariable = "CRUSTAROO_DATA_DIR";
+
 // --assets first, then the installed assets (share/crustaroo/assets beside the program's bin/),
 // then the build's asset folder, then an "assets" folder beside the program.
 // Folders that do not exist are left out; each path ends with '/'.

@@ -85,15 +85,17 @@ TEST_F(FilesTest, WritableDirectoryComesFromFlagThenEnvironmentThenXdgThenHome) 
     };
     const Case cases[] = {
         {root + "flag", root + "env", root + "xdg", root + "home", root + "flag/", "--data-dir wins"},
-        {"", root + "env/", root + "xdg", root + "home", root + "env/", "CRUSTAROO_DATA_DIR next"},
-        {"", std::nullopt, root + "xdg", root + "home", root + "xdg/crustaroo/", "XDG_DATA_HOME next"},
-        {"", std::nullopt, std::nullopt, root + "home", root + "home/.local/share/crustaroo/", "else HOME"},
-        {"", "", "relative/xdg", root + "home2", root + "home2/.local/share/crustaroo/",
+        {"", root + "env/", root + "xdg", root + "home", root + "env/", "the host's environment variable next"},
+        {"", std::nullopt, root + "xdg", root + "home", root + "xdg/someapp/", "XDG_DATA_HOME next"},
+        {"", std::nullopt, std::nullopt, root + "home", root + "home/.local/share/someapp/", "else HOME"},
+        {"", "", "relative/xdg", root + "home2", root + "home2/.local/share/someapp/",
          "empty and relative values are ignored"},
     };
+    // The host names the application's folder and its environment variable.
+    files().setApplicationFolder("someapp", "SOMEAPP_DATA_DIR");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        ScopedEnv dataDir("CRUSTAROO_DATA_DIR", c.dataDir), xdg("XDG_DATA_HOME", c.xdg), home("HOME", c.home);
+        ScopedEnv dataDir("SOMEAPP_DATA_DIR", c.dataDir), xdg("XDG_DATA_HOME", c.xdg), home("HOME", c.home);
         files().setWritablePath(c.flag);
         EXPECT_EQ(files().getWritablePath(), c.expected);
         EXPECT_TRUE(std::filesystem::is_directory(c.expected)) << "created when missing";
