@@ -68,26 +68,28 @@ std::string SdlMixerBackend::findFile(const std::string& file) {
     return path;
 }
 
-Mix_Chunk* SdlMixerBackend::loadChunk(const std::string& file) {
-    std::string path = findFile(file);
+namespace {
+
+// Decodes a file once: a failure is kept too (as nullptr), so it is reported once.
+template <typename Sound, typename Decode>
+Sound* decodeOnce(std::map<std::string, Sound*>& decoded, const std::string& path, Decode decode, const char* what) {
     if (path.empty()) return nullptr;
-    auto found = chunks_.find(path);
-    if (found != chunks_.end()) return found->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk) log::warn("audio: cannot decode '", path, "' (", Mix_GetError(), ")");
-    chunks_[path] = chunk;   // a failure is kept too, so it is reported once
-    return chunk;
+    auto found = decoded.find(path);
+    if (found != decoded.end()) return found->second;
+    Sound* sound = decode(path.c_str());
+    if (!sound) log::warn("audio: cannot decode ", what, "'", path, "' (", Mix_GetError(), ")");
+    decoded[path] = sound;
+    return sound;
+}
+
+}  // namespace
+
+Mix_Chunk* SdlMixerBackend::loadChunk(const std::string& file) {
+    return decodeOnce(chunks_, findFile(file), [](const char* path) { return Mix_LoadWAV(path); }, "");
 }
 
 Mix_Music* SdlMixerBackend::loadMusic(const std::string& file) {
-    std::string path = findFile(file);
-    if (path.empty()) return nullptr;
-    auto found = music_.find(path);
-    if (found != music_.end()) return found->second;
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
-    if (!music) log::warn("audio: cannot decode music '", path, "' (", Mix_GetError(), ")");
-    music_[path] = music;
-    return music;
+    return decodeOnce(music_, findFile(file), [](const char* path) { return Mix_LoadMUS(path); }, "music ");
 }
 
 // The lowest free channel; when all are busy the oldest one-shot sound gives way, and a loop

@@ -58,24 +58,10 @@ void TransitionScene::visit(Renderer& renderer, const DrawState& parentState) {
     if (second) second->visit(renderer, parentState);
 }
 
-RefPtr<TransitionSlideInR> TransitionSlideInR::create(float durationSeconds, Scene* incoming) {
-    return RefPtr<TransitionSlideInR>(new TransitionSlideInR(durationSeconds, incoming));
-}
-
-void TransitionSlideInR::layout(float progress) {
+void TransitionScene::slide(float side, float progress) {
     float width = Director::getInstance()->getVisibleSize().width;
-    if (inScene_) inScene_->setPosition(width * (1 - progress), 0);
-    if (outScene_) outScene_->setPosition(-width * progress, 0);
-}
-
-RefPtr<TransitionSlideInL> TransitionSlideInL::create(float durationSeconds, Scene* incoming) {
-    return RefPtr<TransitionSlideInL>(new TransitionSlideInL(durationSeconds, incoming));
-}
-
-void TransitionSlideInL::layout(float progress) {
-    float width = Director::getInstance()->getVisibleSize().width;
-    if (inScene_) inScene_->setPosition(-width * (1 - progress), 0);
-    if (outScene_) outScene_->setPosition(width * progress, 0);
+    if (inScene_) inScene_->setPosition(side * width * (1 - progress), 0);
+    if (outScene_) outScene_->setPosition(-side * width * progress, 0);
 }
 
 RefPtr<TransitionFlipX> TransitionFlipX::create(float durationSeconds, Scene* incoming) {

@@ -28,6 +28,8 @@ protected:
     virtual void layout(float progress) = 0;
     // Whether the outgoing scene is drawn over the incoming one at this progress.
     virtual bool isOutgoingOnTop(float progress) const { (void)progress; return false; }
+    // The slides' layout: side 1 brings the incoming scene from the right, -1 from the left.
+    void slide(float side, float progress);
 
     RefPtr<Scene> inScene_;
     RefPtr<Scene> outScene_;
@@ -36,23 +38,21 @@ protected:
     bool finished_ = false;
 };
 
-// The incoming scene slides in from the right edge, pushing the outgoing one out to the left.
-class TransitionSlideInR final : public TransitionScene {
+// The incoming scene slides in from one edge, pushing the outgoing one out at the other:
+// TransitionSlideInR comes from the right, TransitionSlideInL from the left.
+enum class SlideFrom { Right = 1, Left = -1 };
+template <SlideFrom from>
+class TransitionSlideIn final : public TransitionScene {
 public:
-    static RefPtr<TransitionSlideInR> create(float durationSeconds, Scene* incoming);
+    static RefPtr<TransitionSlideIn> create(float durationSeconds, Scene* incoming) {
+        return RefPtr<TransitionSlideIn>(new TransitionSlideIn(durationSeconds, incoming));
+    }
 protected:
     using TransitionScene::TransitionScene;
-    void layout(float progress) override;
+    void layout(float progress) override { slide(static_cast<float>(from), progress); }
 };
-
-// The incoming scene slides in from the left edge, pushing the outgoing one out to the right.
-class TransitionSlideInL final : public TransitionScene {
-public:
-    static RefPtr<TransitionSlideInL> create(float durationSeconds, Scene* incoming);
-protected:
-    using TransitionScene::TransitionScene;
-    void layout(float progress) override;
-};
+using TransitionSlideInR = TransitionSlideIn<SlideFrom::Right>;
+using TransitionSlideInL = TransitionSlideIn<SlideFrom::Left>;
 
 // A horizontal flip: the outgoing scene turns edge-on in the first half, the incoming one turns
 // face-on in the second half (a squeeze of the width around the screen's centre).
