@@ -166,7 +166,7 @@ void BM_SteadyFrame200Sprites(benchmark::State& state) {
             {MoveBy::create(0.5f, {10, 0}), MoveBy::create(0.5f, {-10, 0})})));
         scene->addChild(sprite);
     }
-    measureSteadyFrames(state, scene);
+    measureSteadyFrames(state, scene.get());
 }
 
 // A node whose per-frame update turns it: the scheduler's steady path.
@@ -243,7 +243,7 @@ void BM_SteadyFrameMixedNodes(benchmark::State& state) {
         spinner->scheduleUpdate();
         scene->addChild(spinner);
     }
-    measureSteadyFrames(state, scene);
+    measureSteadyFrames(state, scene.get());
 }
 
 BENCHMARK(BM_SteadyFrame200Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);

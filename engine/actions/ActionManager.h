@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "engine/base/RefPtr.h"
+
 namespace engine {
 
 class Action;
@@ -25,6 +27,7 @@ public:
     // An action already running (on any target) is not added twice. When the target already has
     // actions, its paused state stays as it is (resumeTarget changes it).
     void addAction(Action* action, Node* target, bool paused);
+    void addAction(const RefPtr<Action>& action, Node* target, bool paused) { addAction(action.get(), target, paused); }
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsFromTarget(Node* target);

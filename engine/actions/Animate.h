@@ -12,7 +12,8 @@ class Sprite;
 
 class Animate final : public ActionInterval {
 public:
-    static RefPtr<Animate> create(Animation* animation);
+    [[nodiscard]] static RefPtr<Animate> create(Animation* animation);
+    [[nodiscard]] static RefPtr<Animate> create(const RefPtr<Animation>& animation) { return create(animation.get()); }
 
     // Shows the first frame at once.
     void startWithTarget(Node* target) override;

@@ -10,7 +10,7 @@ namespace engine {
 
 class CallFunc final : public ActionInstant {
 public:
-    static RefPtr<CallFunc> create(std::function<void()> function);
+    [[nodiscard]] static RefPtr<CallFunc> create(std::function<void()> function);
 
 protected:
     void execute() override;

@@ -8,7 +8,7 @@ namespace engine {
 
 class DelayTime final : public ActionInterval {
 public:
-    static RefPtr<DelayTime> create(float seconds) { return RefPtr<DelayTime>(new DelayTime(seconds)); }
+    [[nodiscard]] static RefPtr<DelayTime> create(float seconds) { return RefPtr<DelayTime>(new DelayTime(seconds)); }
     void update(float) override {}
 
 private:

@@ -8,7 +8,7 @@ namespace engine {
 
 class FadeIn final : public FadeTo {
 public:
-    static RefPtr<FadeIn> create(float seconds) { return RefPtr<FadeIn>(new FadeIn(seconds)); }
+    [[nodiscard]] static RefPtr<FadeIn> create(float seconds) { return RefPtr<FadeIn>(new FadeIn(seconds)); }
 
 private:
     explicit FadeIn(float seconds) : FadeTo(seconds, 255) {}

@@ -8,7 +8,7 @@ namespace engine {
 
 class FadeOut final : public FadeTo {
 public:
-    static RefPtr<FadeOut> create(float seconds) { return RefPtr<FadeOut>(new FadeOut(seconds)); }
+    [[nodiscard]] static RefPtr<FadeOut> create(float seconds) { return RefPtr<FadeOut>(new FadeOut(seconds)); }
 
 private:
     explicit FadeOut(float seconds) : FadeTo(seconds, 0) {}

@@ -10,7 +10,7 @@ namespace engine {
 
 class FadeTo : public ActionInterval {
 public:
-    static RefPtr<FadeTo> create(float seconds, uint8_t opacity);
+    [[nodiscard]] static RefPtr<FadeTo> create(float seconds, uint8_t opacity);
     void startWithTarget(Node* target) override;
     void update(float progress) override;
 

@@ -8,7 +8,7 @@ namespace engine {
 
 class Hide final : public ActionInstant {
 public:
-    static RefPtr<Hide> create() { return RefPtr<Hide>(new Hide()); }
+    [[nodiscard]] static RefPtr<Hide> create() { return RefPtr<Hide>(new Hide()); }
 
 protected:
     void execute() override;

@@ -9,7 +9,7 @@ namespace engine {
 
 class MoveBy final : public ActionInterval {
 public:
-    static RefPtr<MoveBy> create(float seconds, Vec2 offset);
+    [[nodiscard]] static RefPtr<MoveBy> create(float seconds, Vec2 offset);
     void startWithTarget(Node* target) override;
     void update(float progress) override;   // progress runs 0..1
 

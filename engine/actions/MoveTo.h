@@ -9,7 +9,7 @@ namespace engine {
 
 class MoveTo final : public ActionInterval {
 public:
-    static RefPtr<MoveTo> create(float seconds, Vec2 position);
+    [[nodiscard]] static RefPtr<MoveTo> create(float seconds, Vec2 position);
     void startWithTarget(Node* target) override;
     void update(float progress) override;
 

@@ -8,7 +8,7 @@ namespace engine {
 
 class RemoveSelf final : public ActionInstant {
 public:
-    static RefPtr<RemoveSelf> create(bool cleanup = true) { return RefPtr<RemoveSelf>(new RemoveSelf(cleanup)); }
+    [[nodiscard]] static RefPtr<RemoveSelf> create(bool cleanup = true) { return RefPtr<RemoveSelf>(new RemoveSelf(cleanup)); }
 
 protected:
     void execute() override;

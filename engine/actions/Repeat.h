@@ -8,7 +8,10 @@ namespace engine {
 
 class Repeat final : public Action {
 public:
-    static RefPtr<Repeat> create(Action* action, unsigned times);
+    [[nodiscard]] static RefPtr<Repeat> create(Action* action, unsigned times);
+    [[nodiscard]] static RefPtr<Repeat> create(const RefPtr<Action>& action, unsigned times) {
+        return create(action.get(), times);
+    }
 
     void startWithTarget(Node* target) override;
     float advance(float dt) override;

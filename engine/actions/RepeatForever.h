@@ -9,7 +9,8 @@ namespace engine {
 
 class RepeatForever final : public Action {
 public:
-    static RefPtr<RepeatForever> create(Action* action);
+    [[nodiscard]] static RefPtr<RepeatForever> create(Action* action);
+    [[nodiscard]] static RefPtr<RepeatForever> create(const RefPtr<Action>& action) { return create(action.get()); }
 
     void startWithTarget(Node* target) override;
     float advance(float dt) override;   // never done, so it never hands time back

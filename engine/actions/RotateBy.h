@@ -8,7 +8,7 @@ namespace engine {
 
 class RotateBy final : public ActionInterval {
 public:
-    static RefPtr<RotateBy> create(float seconds, float degreesClockwise);
+    [[nodiscard]] static RefPtr<RotateBy> create(float seconds, float degreesClockwise);
     void startWithTarget(Node* target) override;
     void update(float progress) override;
 

@@ -8,7 +8,7 @@ namespace engine {
 
 class RotateTo final : public ActionInterval {
 public:
-    static RefPtr<RotateTo> create(float seconds, float degreesClockwise);
+    [[nodiscard]] static RefPtr<RotateTo> create(float seconds, float degreesClockwise);
     void startWithTarget(Node* target) override;
     void update(float progress) override;
 

@@ -8,8 +8,8 @@ namespace engine {
 
 class ScaleBy final : public ActionInterval {
 public:
-    static RefPtr<ScaleBy> create(float seconds, float factor);
-    static RefPtr<ScaleBy> create(float seconds, float factorX, float factorY);
+    [[nodiscard]] static RefPtr<ScaleBy> create(float seconds, float factor);
+    [[nodiscard]] static RefPtr<ScaleBy> create(float seconds, float factorX, float factorY);
     void startWithTarget(Node* target) override;
     void update(float progress) override;
 

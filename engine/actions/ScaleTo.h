@@ -8,8 +8,8 @@ namespace engine {
 
 class ScaleTo final : public ActionInterval {
 public:
-    static RefPtr<ScaleTo> create(float seconds, float scale);
-    static RefPtr<ScaleTo> create(float seconds, float scaleX, float scaleY);
+    [[nodiscard]] static RefPtr<ScaleTo> create(float seconds, float scale);
+    [[nodiscard]] static RefPtr<ScaleTo> create(float seconds, float scaleX, float scaleY);
     void startWithTarget(Node* target) override;
     void update(float progress) override;
 

@@ -13,11 +13,11 @@ namespace engine {
 
 class Sequence final : public Action {
 public:
-    static RefPtr<Sequence> create(std::initializer_list<RefPtr<Action>> actions);
-    static RefPtr<Sequence> create(std::vector<RefPtr<Action>> actions);
+    [[nodiscard]] static RefPtr<Sequence> create(std::initializer_list<RefPtr<Action>> actions);
+    [[nodiscard]] static RefPtr<Sequence> create(std::vector<RefPtr<Action>> actions);
     template <typename... Actions>
         requires(sizeof...(Actions) > 0 && (std::convertible_to<Actions, RefPtr<Action>> && ...))
-    static RefPtr<Sequence> create(Actions&&... actions) {
+    [[nodiscard]] static RefPtr<Sequence> create(Actions&&... actions) {
         return create(std::vector<RefPtr<Action>>{RefPtr<Action>(std::forward<Actions>(actions))...});
     }
 

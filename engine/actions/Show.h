@@ -8,7 +8,7 @@ namespace engine {
 
 class Show final : public ActionInstant {
 public:
-    static RefPtr<Show> create() { return RefPtr<Show>(new Show()); }
+    [[nodiscard]] static RefPtr<Show> create() { return RefPtr<Show>(new Show()); }
 
 protected:
     void execute() override;

@@ -12,11 +12,11 @@ namespace engine {
 
 class Spawn final : public Action {
 public:
-    static RefPtr<Spawn> create(std::initializer_list<RefPtr<Action>> actions);
-    static RefPtr<Spawn> create(std::vector<RefPtr<Action>> actions);
+    [[nodiscard]] static RefPtr<Spawn> create(std::initializer_list<RefPtr<Action>> actions);
+    [[nodiscard]] static RefPtr<Spawn> create(std::vector<RefPtr<Action>> actions);
     template <typename... Actions>
         requires(sizeof...(Actions) > 0 && (std::convertible_to<Actions, RefPtr<Action>> && ...))
-    static RefPtr<Spawn> create(Actions&&... actions) {
+    [[nodiscard]] static RefPtr<Spawn> create(Actions&&... actions) {
         return create(std::vector<RefPtr<Action>>{RefPtr<Action>(std::forward<Actions>(actions))...});
     }
 

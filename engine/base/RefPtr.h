@@ -33,7 +33,6 @@ public:
     T* operator->() const { return object_; }
     T& operator*() const { return *object_; }
     explicit operator bool() const { return object_ != nullptr; }
-    operator T*() const { return object_; }
 
     // Hands the reference to the caller, who must release it.
     T* detach() { return std::exchange(object_, nullptr); }
@@ -44,13 +43,36 @@ private:
     T* object_ = nullptr;
 };
 
+// Comparisons with another RefPtr, a raw pointer or nullptr compare the object held; there is no
+// implicit conversion to T*, so a raw pointer cannot quietly outlive its only owner.
+template <typename T, typename U>
+bool operator==(const RefPtr<T>& a, const RefPtr<U>& b) { return a.get() == b.get(); }
+template <typename T, typename U>
+bool operator!=(const RefPtr<T>& a, const RefPtr<U>& b) { return a.get() != b.get(); }
+template <typename T, typename U>
+bool operator==(const RefPtr<T>& a, U* b) { return a.get() == b; }
+template <typename T, typename U>
+bool operator!=(const RefPtr<T>& a, U* b) { return a.get() != b; }
+template <typename T, typename U>
+bool operator==(U* a, const RefPtr<T>& b) { return a == b.get(); }
+template <typename T, typename U>
+bool operator!=(U* a, const RefPtr<T>& b) { return a != b.get(); }
+template <typename T>
+bool operator==(const RefPtr<T>& a, std::nullptr_t) { return !a; }
+template <typename T>
+bool operator!=(const RefPtr<T>& a, std::nullptr_t) { return static_cast<bool>(a); }
+template <typename T>
+bool operator==(std::nullptr_t, const RefPtr<T>& b) { return !b; }
+template <typename T>
+bool operator!=(std::nullptr_t, const RefPtr<T>& b) { return static_cast<bool>(b); }
+
 template <typename T, typename... Args>
-RefPtr<T> makeRef(Args&&... args) {
+[[nodiscard]] RefPtr<T> makeRef(Args&&... args) {
     return RefPtr<T>(new T(std::forward<Args>(args)...));
 }
 
 template <typename T, typename U>
-RefPtr<T> refCast(const RefPtr<U>& pointer) {
+[[nodiscard]] RefPtr<T> refCast(const RefPtr<U>& pointer) {
     return RefPtr<T>(dynamic_cast<T*>(pointer.get()));
 }
 

@@ -68,8 +68,10 @@ public:
 
     // --- Scenes ---
     void runWithScene(Scene* scene);
+    void runWithScene(const RefPtr<Scene>& scene) { runWithScene(scene.get()); }
     // Kept and applied in step (3) of the frame; during a transition, when it ends.
     void replaceScene(Scene* scene);
+    void replaceScene(const RefPtr<Scene>& scene) { replaceScene(scene.get()); }
     Scene* getRunningScene() const { return runningScene_.get(); }
     bool isInTransition() const;
     // The scene the player sees: the running scene, or the incoming one of a transition.

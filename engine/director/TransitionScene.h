@@ -44,8 +44,11 @@ enum class SlideFrom { Right = 1, Left = -1 };
 template <SlideFrom from>
 class TransitionSlideIn final : public TransitionScene {
 public:
-    static RefPtr<TransitionSlideIn> create(float durationSeconds, Scene* incoming) {
+    [[nodiscard]] static RefPtr<TransitionSlideIn> create(float durationSeconds, Scene* incoming) {
         return RefPtr<TransitionSlideIn>(new TransitionSlideIn(durationSeconds, incoming));
+    }
+    [[nodiscard]] static RefPtr<TransitionSlideIn> create(float durationSeconds, const RefPtr<Scene>& incoming) {
+        return create(durationSeconds, incoming.get());
     }
 protected:
     using TransitionScene::TransitionScene;
@@ -58,7 +61,10 @@ using TransitionSlideInL = TransitionSlideIn<SlideFrom::Left>;
 // face-on in the second half (a squeeze of the width around the screen's centre).
 class TransitionFlipX final : public TransitionScene {
 public:
-    static RefPtr<TransitionFlipX> create(float durationSeconds, Scene* incoming);
+    [[nodiscard]] static RefPtr<TransitionFlipX> create(float durationSeconds, Scene* incoming);
+    [[nodiscard]] static RefPtr<TransitionFlipX> create(float durationSeconds, const RefPtr<Scene>& incoming) {
+        return create(durationSeconds, incoming.get());
+    }
 protected:
     using TransitionScene::TransitionScene;
     void layout(float progress) override;

@@ -16,9 +16,9 @@ class Image;
 class Texture2D : public Ref {
 public:
     // Returns null (and logs) when the GL texture cannot be made.
-    static RefPtr<Texture2D> createWithImage(const Image& image);
+    [[nodiscard]] static RefPtr<Texture2D> createWithImage(const Image& image);
     // pixels: width*height RGBA8, premultiplied, top row first; may be null (uninitialised).
-    static RefPtr<Texture2D> createWithPremultipliedPixels(const uint8_t* pixels, int width, int height);
+    [[nodiscard]] static RefPtr<Texture2D> createWithPremultipliedPixels(const uint8_t* pixels, int width, int height);
     ~Texture2D() override;
 
     uint32_t getName() const { return name_; }   // the GL texture id

@@ -10,10 +10,11 @@ namespace engine {
 
 class Animation : public Ref {
 public:
-    static RefPtr<Animation> createWithSpriteFrames(const std::vector<RefPtr<SpriteFrame>>& frames,
-                                                    float delayPerUnit = 0, unsigned loops = 1);
+    [[nodiscard]] static RefPtr<Animation> createWithSpriteFrames(const std::vector<RefPtr<SpriteFrame>>& frames,
+                                                                  float delayPerUnit = 0, unsigned loops = 1);
     const std::vector<RefPtr<SpriteFrame>>& getFrames() const { return frames_; }
     void addSpriteFrame(SpriteFrame* frame) { frames_.emplace_back(frame); }
+    void addSpriteFrame(const RefPtr<SpriteFrame>& frame) { frames_.push_back(frame); }
     float getDelayPerUnit() const { return delayPerUnit_; }
     void setDelayPerUnit(float seconds) { delayPerUnit_ = seconds; }
     unsigned getLoops() const { return loops_; }

@@ -12,6 +12,9 @@ class AnimationCache {
 public:
     static AnimationCache& getInstance();
     void addAnimation(Animation* animation, const std::string& name);
+    void addAnimation(const RefPtr<Animation>& animation, const std::string& name) {
+        addAnimation(animation.get(), name);
+    }
     // Null (and one log line) for an unknown name.
     Animation* getAnimation(const std::string& name) const;
     void removeAll() { animations_.clear(); }

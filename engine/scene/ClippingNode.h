@@ -11,11 +11,13 @@ namespace engine {
 
 class ClippingNode : public Node {
 public:
-    static RefPtr<ClippingNode> create();
-    static RefPtr<ClippingNode> create(Node* stencil);
+    [[nodiscard]] static RefPtr<ClippingNode> create();
+    [[nodiscard]] static RefPtr<ClippingNode> create(Node* stencil);
+    [[nodiscard]] static RefPtr<ClippingNode> create(const RefPtr<Node>& stencil) { return create(stencil.get()); }
 
     Node* getStencil() const { return stencil_.get(); }
     void setStencil(Node* stencil);
+    void setStencil(const RefPtr<Node>& stencil) { setStencil(stencil.get()); }
     float getAlphaThreshold() const { return alphaThreshold_; }
     void setAlphaThreshold(float threshold) { alphaThreshold_ = threshold; }
     bool isInverted() const { return inverted_; }

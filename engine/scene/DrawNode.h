@@ -13,7 +13,7 @@ namespace engine {
 
 class DrawNode : public Node {
 public:
-    static RefPtr<DrawNode> create();
+    [[nodiscard]] static RefPtr<DrawNode> create();
 
     void drawPolygon(const Vec2* points, int count, Color4F fill, float borderWidth, Color4F border);
     void drawSolidRect(Vec2 origin, Vec2 destination, Color4F color);

@@ -20,11 +20,11 @@ class Label : public Node {
 public:
     // fontName: a family name, or a font file found through the search paths ("x.ttf").
     // dimensions: 0 width = no wrapping; 0 height = as tall as the text.
-    static RefPtr<Label> createWithSystemFont(const std::string& text, const std::string& fontName,
-                                              float fontSize, Size dimensions = Size(),
-                                              TextHAlignment hAlignment = TextHAlignment::Left,
-                                              TextVAlignment vAlignment = TextVAlignment::Top);
-    static RefPtr<Label> create();   // empty text, "Helvetica" 12
+    [[nodiscard]] static RefPtr<Label> createWithSystemFont(const std::string& text, const std::string& fontName,
+                                                            float fontSize, Size dimensions = Size(),
+                                                            TextHAlignment hAlignment = TextHAlignment::Left,
+                                                            TextVAlignment vAlignment = TextVAlignment::Top);
+    [[nodiscard]] static RefPtr<Label> create();   // empty text, "Helvetica" 12
 
     // Lines break at '\n', and at spaces when a width is set.
     void setString(const std::string& text);

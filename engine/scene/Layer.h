@@ -8,7 +8,7 @@ namespace engine {
 
 class Layer : public Node {
 public:
-    static RefPtr<Layer> create();
+    [[nodiscard]] static RefPtr<Layer> create();
     // Subclasses build their nodes here; false means the layer could not be made.
     virtual bool init();
     std::string getDescription() const override { return "Layer"; }

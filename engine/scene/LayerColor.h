@@ -9,8 +9,8 @@ namespace engine {
 
 class LayerColor : public Layer {
 public:
-    static RefPtr<LayerColor> create(Color4B color);
-    static RefPtr<LayerColor> create(Color4B color, float width, float height);
+    [[nodiscard]] static RefPtr<LayerColor> create(Color4B color);
+    [[nodiscard]] static RefPtr<LayerColor> create(Color4B color, float width, float height);
     void draw(Renderer& renderer, const DrawState& state) override;
     std::string getDescription() const override { return "LayerColor"; }
 

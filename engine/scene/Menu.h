@@ -16,11 +16,15 @@ class TouchListener;
 
 class Menu : public Node {
 public:
-    static RefPtr<Menu> create();
-    static RefPtr<Menu> create(std::initializer_list<MenuItem*> items);
-    static RefPtr<Menu> createWithArray(const std::vector<RefPtr<MenuItem>>& items);
+    [[nodiscard]] static RefPtr<Menu> create();
+    [[nodiscard]] static RefPtr<Menu> create(std::initializer_list<MenuItem*> items);
+    [[nodiscard]] static RefPtr<Menu> create(std::initializer_list<RefPtr<MenuItem>> items) {
+        return createWithArray(std::vector<RefPtr<MenuItem>>(items));
+    }
+    [[nodiscard]] static RefPtr<Menu> createWithArray(const std::vector<RefPtr<MenuItem>>& items);
 
     void addItem(MenuItem* item, int localZOrder = 0) { addChild(item, localZOrder); }
+    void addItem(const RefPtr<MenuItem>& item, int localZOrder = 0) { addChild(item.get(), localZOrder); }
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
     // The item a finger is on right now, if any.

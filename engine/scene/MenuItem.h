@@ -12,7 +12,7 @@ namespace engine {
 class MenuItem : public Node {
 public:
     using Callback = std::function<void(Ref* sender)>;
-    static RefPtr<MenuItem> create(Callback callback = {});
+    [[nodiscard]] static RefPtr<MenuItem> create(Callback callback = {});
 
     void setCallback(Callback callback) { callback_ = std::move(callback); }
     virtual void activate();     // runs the callback when enabled

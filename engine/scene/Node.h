@@ -34,7 +34,7 @@ struct DrawState {
 
 class Node : public Ref {
 public:
-    static RefPtr<Node> create();
+    [[nodiscard]] static RefPtr<Node> create();
     ~Node() override;
 
     // --- Transform ---
@@ -104,6 +104,11 @@ public:
     void addChild(Node* child, int localZOrder);
     void addChild(Node* child, int localZOrder, int tag);
     void addChild(Node* child, int localZOrder, std::string name);
+    // The same for a fresh RefPtr, so addChild(Sprite::create("x.png")) keeps its only owner alive.
+    template <typename T, typename... Rest>
+    void addChild(const RefPtr<T>& child, Rest&&... rest) {
+        addChild(static_cast<Node*>(child.get()), std::forward<Rest>(rest)...);
+    }
     void removeChild(Node* child, bool cleanup = true);
     void removeAllChildren(bool cleanup = true);
     void removeFromParent(bool cleanup = true) { removeFromParentAndCleanup(cleanup); }
@@ -133,6 +138,8 @@ public:
     // --- Actions ---
     // The node keeps the action until it is done; on a node that is not running it waits, paused.
     Action* runAction(Action* action);
+    template <typename T>
+    Action* runAction(const RefPtr<T>& action) { return runAction(static_cast<Action*>(action.get())); }
     void stopAllActions();
     void stopAction(Action* action);
     void stopActionByTag(int tag);
@@ -147,6 +154,7 @@ public:
     // --- Touches ---
     // The listener is offered touches while this node is running, in reverse drawing order.
     void addTouchListener(TouchListener* listener);
+    void addTouchListener(const RefPtr<TouchListener>& listener) { addTouchListener(listener.get()); }
     void removeTouchListener(TouchListener* listener);
     void removeAllTouchListeners();
     const std::vector<RefPtr<TouchListener>>& getTouchListeners() const { return touchListeners_; }

@@ -20,9 +20,13 @@ public:
     using PositionType = ParticleConfig::PositionType;
 
     // Resolves the file through the search paths. Starts emitting, as after resetSystem().
-    static RefPtr<ParticleSystem> create(const std::string& plistFile);
+    [[nodiscard]] static RefPtr<ParticleSystem> create(const std::string& plistFile);
     // An effect built in code; texture null draws plain white squares.
-    static RefPtr<ParticleSystem> createWithConfig(const ParticleConfig& config, Texture2D* texture);
+    [[nodiscard]] static RefPtr<ParticleSystem> createWithConfig(const ParticleConfig& config, Texture2D* texture);
+    [[nodiscard]] static RefPtr<ParticleSystem> createWithConfig(const ParticleConfig& config,
+                                                                 const RefPtr<Texture2D>& texture) {
+        return createWithConfig(config, texture.get());
+    }
 
     // Removes every particle and starts emitting again from the node's current position.
     void resetSystem();

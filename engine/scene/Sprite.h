@@ -14,17 +14,28 @@ namespace engine {
 
 class Sprite : public Node {
 public:
-    static RefPtr<Sprite> create();   // no picture yet
-    static RefPtr<Sprite> create(const std::string& file);
-    static RefPtr<Sprite> createWithTexture(Texture2D* texture);
-    static RefPtr<Sprite> createWithTexture(Texture2D* texture, Rect rectInPixels);
-    static RefPtr<Sprite> createWithSpriteFrame(SpriteFrame* frame);
-    static RefPtr<Sprite> createWithSpriteFrameName(const std::string& name);
+    [[nodiscard]] static RefPtr<Sprite> create();   // no picture yet
+    [[nodiscard]] static RefPtr<Sprite> create(const std::string& file);
+    [[nodiscard]] static RefPtr<Sprite> createWithTexture(Texture2D* texture);
+    [[nodiscard]] static RefPtr<Sprite> createWithTexture(Texture2D* texture, Rect rectInPixels);
+    [[nodiscard]] static RefPtr<Sprite> createWithSpriteFrame(SpriteFrame* frame);
+    [[nodiscard]] static RefPtr<Sprite> createWithTexture(const RefPtr<Texture2D>& texture) {
+        return createWithTexture(texture.get());
+    }
+    [[nodiscard]] static RefPtr<Sprite> createWithTexture(const RefPtr<Texture2D>& texture, Rect rectInPixels) {
+        return createWithTexture(texture.get(), rectInPixels);
+    }
+    [[nodiscard]] static RefPtr<Sprite> createWithSpriteFrame(const RefPtr<SpriteFrame>& frame) {
+        return createWithSpriteFrame(frame.get());
+    }
+    [[nodiscard]] static RefPtr<Sprite> createWithSpriteFrameName(const std::string& name);
 
     // Changing the picture gives the sprite the new picture's full size.
     void setTexture(const std::string& file);
     void setTexture(Texture2D* texture);
+    void setTexture(const RefPtr<Texture2D>& texture) { setTexture(texture.get()); }
     void setSpriteFrame(SpriteFrame* frame);
+    void setSpriteFrame(const RefPtr<SpriteFrame>& frame) { setSpriteFrame(frame.get()); }
     void setSpriteFrame(const std::string& frameName);
     Texture2D* getTexture() const { return texture_.get(); }
     RefPtr<SpriteFrame> getSpriteFrame() const;   // the current texture and rectangle

@@ -13,8 +13,11 @@ namespace engine {
 class SpriteFrame : public Ref {
 public:
     // Loads the file through the texture cache; null (and one log line) when it cannot be loaded.
-    static RefPtr<SpriteFrame> create(const std::string& file, Rect rectInPixels);
-    static RefPtr<SpriteFrame> createWithTexture(Texture2D* texture, Rect rectInPixels);
+    [[nodiscard]] static RefPtr<SpriteFrame> create(const std::string& file, Rect rectInPixels);
+    [[nodiscard]] static RefPtr<SpriteFrame> createWithTexture(Texture2D* texture, Rect rectInPixels);
+    [[nodiscard]] static RefPtr<SpriteFrame> createWithTexture(const RefPtr<Texture2D>& texture, Rect rectInPixels) {
+        return createWithTexture(texture.get(), rectInPixels);
+    }
 
     Texture2D* getTexture() const { return texture_.get(); }
     Rect getRect() const { return rect_; }

@@ -12,6 +12,9 @@ class SpriteFrameCache {
 public:
     static SpriteFrameCache& getInstance();
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    void addSpriteFrame(const RefPtr<SpriteFrame>& frame, const std::string& name) {
+        addSpriteFrame(frame.get(), name);
+    }
     // Null (and one log line) for an unknown name.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     void removeAll() { frames_.clear(); }

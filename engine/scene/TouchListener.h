@@ -14,7 +14,7 @@ class Touch;
 
 class TouchListener : public Ref {
 public:
-    static RefPtr<TouchListener> create() { return RefPtr<TouchListener>(new TouchListener()); }
+    [[nodiscard]] static RefPtr<TouchListener> create() { return RefPtr<TouchListener>(new TouchListener()); }
 
     std::function<bool(Touch*)> onTouchBegan;
     std::function<void(Touch*)> onTouchMoved;

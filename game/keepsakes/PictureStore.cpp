@@ -95,7 +95,7 @@ int PictureStore::savePicture(engine::Size size, const std::vector<engine::Node*
 
     RefPtr<engine::RenderTexture> picture =
         engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
-    if (!picture) return 0;   // logged by the render texture
+    if (!picture->hasPicture()) return 0;   // logged by the render texture
     picture->begin();
     for (engine::Node* node : nodes)
         if (node) drawAsOnScreen(node);

@@ -36,12 +36,10 @@ Pizza::Pizza() {
 
     basePicture_ = RenderTexture::create(static_cast<int>(visible.width),
                                          static_cast<int>(visible.height));
-    if (basePicture_) {
-        basePicture_->setPosition(centre_);
-        basePicture_->setAnchorPoint(Vec2(0.5f, 0.5f));
-        basePicture_->setName("base-picture");
-        container_->addChild(basePicture_, 0);
-    }
+    basePicture_->setPosition(centre_);
+    basePicture_->setAnchorPoint(Vec2(0.5f, 0.5f));
+    basePicture_->setName("base-picture");
+    container_->addChild(basePicture_, 0);
 
     bakedOverlay_ = Sprite::create("sau_nuong.png");
     bakedOverlay_->setPosition(centre_);

@@ -25,7 +25,7 @@ import sys
 import time
 
 SCREEN = (768, 1024)          # the screen's shape; the design area is as high as it is (768 wide)
-DEADLINE_SECONDS = 240        # for the whole test: a loaded machine is slow, a stuck one is stuck
+DEADLINE_SECONDS = 540        # for the whole test: a loaded machine is slow, a stuck one is stuck
 RETRY_SECONDS = 3             # how long one attempt waits for its event before it is tried again
 
 

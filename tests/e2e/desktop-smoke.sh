@@ -11,38 +11,37 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "desktop-smoke: $*" >&2; echo "--- stdout" >&2; cat "$work/out" >&2; echo "--- stderr" >&2; cat "$work/err" >&2; exit 1; }
+# Waits for a line of the trace: as long as a loaded machine needs, up to a deadline.
+wait_for_trace() {
+    for _ in $(seq 1 900); do
+        grep -q "$1" "$work/out" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 "$program" --trace --screen 768x1024 --data-dir "$work/data" >"$work/out" 2>"$work/err" &
 pid=$!
 window=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 900); do
     window=$(xdotool search --name '^Crustaroo$' 2>/dev/null | head -1)
     [ -n "$window" ] && break
     sleep 0.1
 done
 [ -n "$window" ] || { kill -TERM $pid; fail "no window appeared"; }
-sleep 1
+wait_for_trace '"name":"DemoHomeScene"' || { kill -TERM $pid; fail "the first scene never came"; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # 1280x1024 display: 90% of 1024 high, 768:1024 wide.
 [ "$HEIGHT" -eq 921 ] && [ "$WIDTH" -eq 691 ] || { kill -TERM $pid; fail "window is ${WIDTH}x${HEIGHT}, expected 691x921"; }
 
 # The demo's play button sits at half the width, 12% up from the bottom.
 xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT - HEIGHT * 12 / 100)) click 1
-for _ in $(seq 1 50); do
-    grep -q '"name":"DemoPlayScene"' "$work/out" && break
-    sleep 0.1
-done
-grep -q '"name":"DemoPlayScene"' "$work/out" || { kill -TERM $pid; fail "the click did not reach the play button"; }
+wait_for_trace '"name":"DemoPlayScene"' || { kill -TERM $pid; fail "the click did not reach the play button"; }
 
 # Unmapping the window hides it: background, and the settings go to disk.
 xdotool windowunmap "$window"
-for _ in $(seq 1 50); do
-    grep -q '"event":"flush"' "$work/out" && break
-    sleep 0.1
-done
-grep -q '"event":"flush"' "$work/out" || { kill -TERM $pid; fail "hiding the window did not flush the settings"; }
+wait_for_trace '"event":"flush"' || { kill -TERM $pid; fail "hiding the window did not flush the settings"; }
 xdotool windowmap "$window"
-sleep 0.5
 
 kill -TERM $pid
 wait $pid

@@ -153,7 +153,6 @@ void NuongBanhScene::capturePizza() {
     if (Sprite* overlay = pizza->getBakedOverlay()) overlay->setVisible(false);
     const Size visible = Director::getInstance()->getVisibleSize();
     pizzaPicture_ = RenderTexture::create(static_cast<int>(visible.width), static_cast<int>(visible.height));
-    if (!pizzaPicture_) return;   // logged; the tray stays empty
     pizzaPicture_->begin();
     if (Node* container = pizza->getPizza()) container->visit();
     pizzaPicture_->end();

@@ -103,11 +103,9 @@ void SotCaChua::buildLayout() {
     // The mask covers the screen exactly, so a smear stamped at a screen point paints that point.
     // It is only the clip's stencil, never shown itself.
     sauceMask_ = RenderTexture::create(static_cast<int>(w), static_cast<int>(h));
-    if (sauceMask_) {
-        sauceMask_->setName("sauce-mask");
-        sauceMask_->setPosition(w / 2, h / 2);
-        sauceMask_->setKeepMatrix(true);
-    }
+    sauceMask_->setName("sauce-mask");
+    sauceMask_->setPosition(w / 2, h / 2);
+    sauceMask_->setKeepMatrix(true);
     sauceClip_ = ClippingNode::create(sauceMask_.get());
     sauceClip_->setName("sauce-clip");
     sauceClip_->setPosition(0, 0);
@@ -239,7 +237,6 @@ void SotCaChua::startScraping() {
 }
 
 void SotCaChua::stampSmear() {
-    if (!sauceMask_) return;
     const Rect spoonBox = spoon_->getBoundingBox();
     RefPtr<Sprite> smear = Sprite::create("thia3.png");
     smear->setAnchorPoint(Vec2(0, 0));
@@ -257,7 +254,6 @@ void SotCaChua::stopScrapingSound() {
 
 void SotCaChua::onClear() {
     SoundManager::sharedSoundManager()->playSound(kClickSound);
-    if (!sauceMask_) return;
     sauceMask_->beginWithClear(0, 0, 0, 0);
     sauceMask_->end();
 }

@@ -112,11 +112,9 @@ void AnBanh::buildLayout() {
     addChild(plate_.get());
 
     pizzaPicture_ = RenderTexture::create(static_cast<int>(w), static_cast<int>(h));
-    if (pizzaPicture_) {
-        pizzaPicture_->setName("pizza-picture");
-        pizzaPicture_->setPosition(w / 2, h / 2);
-        addChild(pizzaPicture_.get());
-    }
+    pizzaPicture_->setName("pizza-picture");
+    pizzaPicture_->setPosition(w / 2, h / 2);
+    addChild(pizzaPicture_.get());
 
     // Only the height of "dia.png" is wanted. Without the file the design's 620 keeps the pizza
     // and its cut lines on one centre.
@@ -209,7 +207,6 @@ Vec2 AnBanh::getCutCentre() const {
 void AnBanh::cutPizza(int cutPattern) { CutLines::draw(cutPattern, getCutCentre()); }
 
 void AnBanh::drawWholePizza() {
-    if (!pizzaPicture_) return;
     container_->setVisible(true);
     pizzaPicture_->beginWithClear(0, 0, 0, 0);
     container_->visit();
@@ -223,15 +220,13 @@ bool AnBanh::onTouchBegan(Touch* touch) {
     hint_->setVisible(false);
     SoundManager::sharedSoundManager()->playSound(kBiteSound);
     Vec2 at = touch->getLocation();
-    if (pizzaPicture_) {
-        pizzaPicture_->begin();
-        RefPtr<Sprite> bite = Sprite::create(kBitePicture);
-        bite->setBlendFunc(BlendFunc::ERASE);   // clear where the bite picture is opaque
-        bite->setPosition(at);
-        bite->setRotation(random::uniform01() * 360);
-        bite->visit();
-        pizzaPicture_->end();
-    }
+    pizzaPicture_->begin();
+    RefPtr<Sprite> bite = Sprite::create(kBitePicture);
+    bite->setBlendFunc(BlendFunc::ERASE);   // clear where the bite picture is opaque
+    bite->setPosition(at);
+    bite->setRotation(random::uniform01() * 360);
+    bite->visit();
+    pizzaPicture_->end();
     biteParticles_->setPosition(at);
     biteParticles_->resetSystem();
     return false;   // one bite per touch: dragging the finger takes no more

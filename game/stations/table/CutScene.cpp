@@ -69,11 +69,9 @@ void CutScene::buildLayout() {
 
     // The size of the screen at the screen's centre: what is drawn at a point lands at that point.
     pizzaPicture_ = RenderTexture::create(static_cast<int>(w), static_cast<int>(h));
-    if (pizzaPicture_) {
-        pizzaPicture_->setName("pizza-picture");
-        pizzaPicture_->setPosition(w / 2, h / 2);
-        addChild(pizzaPicture_.get());
-    }
+    pizzaPicture_->setName("pizza-picture");
+    pizzaPicture_->setPosition(w / 2, h / 2);
+    addChild(pizzaPicture_.get());
 
     cutter_ = Sprite::create("cut_it__0001.png");
     cutter_->setName("cutter");
@@ -116,7 +114,6 @@ void CutScene::buildLayout() {
 
 void CutScene::drawPizza(int cutPattern) {
     // From scratch every time, so the lines of an earlier choice never stay.
-    if (!pizzaPicture_) return;
     pizzaPicture_->beginWithClear(0, 0, 0, 0);
     if (Node* container = Pizza::getInstance()->getPizza()) container->visit();
     CutLines::draw(cutPattern, plateCentre_);

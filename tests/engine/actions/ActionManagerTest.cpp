@@ -95,14 +95,14 @@ TEST_F(ActionManagerTest, ActionsOfANodeNotRunningWaitUntilItEnters) {
 TEST_F(ActionManagerTest, PauseAndResumeTargetDirectly) {
     ActionManager local;
     RefPtr<Node> node = Node::create();
-    local.addAction(MoveBy::create(1, {100, 0}), node, true);
+    local.addAction(MoveBy::create(1, {100, 0}), node.get(), true);
     local.update(kStep);
     EXPECT_EQ(node->getPositionX(), 0);
-    local.resumeTarget(node);
+    local.resumeTarget(node.get());
     local.update(kStep);
     EXPECT_FLOAT_EQ(node->getPositionX(), 25);
-    local.pauseTarget(node);
-    local.addAction(MoveBy::create(1, {0, 100}), node, false);
+    local.pauseTarget(node.get());
+    local.addAction(MoveBy::create(1, {0, 100}), node.get(), false);
     local.update(kStep);
     EXPECT_FLOAT_EQ(node->getPositionX(), 25) << "a paused target stays paused when it gets a new action";
     EXPECT_EQ(node->getPositionY(), 0);

@@ -28,7 +28,7 @@ struct Timeline {
     std::vector<int> fired;
 
     RefPtr<CallFunc> mark() { return CallFunc::create([this] { fired.push_back(frame); }); }
-    void start(Action* action) { manager.addAction(action, node, false); }
+    void start(const RefPtr<Action>& action) { manager.addAction(action, node.get(), false); }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
             ++frame;
@@ -63,7 +63,7 @@ TEST(ActionTiming, SequencesEndOnTheFrameContainingTheirTotal) {
         run.start(Sequence::create(chain));
         run.frames(expected.back() + 5);
         EXPECT_EQ(run.fired, expected);
-        EXPECT_EQ(run.manager.getNumberOfRunningActionsInTarget(run.node), 0u) << "finished: removed";
+        EXPECT_EQ(run.manager.getNumberOfRunningActionsInTarget(run.node.get()), 0u) << "finished: removed";
     }
 }
 
@@ -92,7 +92,7 @@ TEST(ActionTiming, RepeatForeverFiresOnTimeWithoutDrift) {
             expected.push_back(std::max(1, firstFrameReaching(loop * period, kFrame)));
         run.frames(expected.back());
         EXPECT_EQ(run.fired, expected);
-        EXPECT_EQ(run.manager.getNumberOfRunningActionsInTarget(run.node), 1u) << "never finishes";
+        EXPECT_EQ(run.manager.getNumberOfRunningActionsInTarget(run.node.get()), 1u) << "never finishes";
     }
 }
 

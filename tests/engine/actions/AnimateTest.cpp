@@ -44,7 +44,7 @@ TEST_F(AnimateTest, FramesChangeOnTheFrameContainingEachChange) {
     ActionManager manager;
     RefPtr<Sprite> sprite = spriteShowingPixel3();
     const float delay = 0.1f;
-    manager.addAction(Animate::create(animation(delay, 2, false)), sprite, false);
+    manager.addAction(Animate::create(animation(delay, 2, false)), sprite.get(), false);
     EXPECT_EQ(shown(*sprite), 0) << "the first frame shows at once";
 
     std::vector<std::pair<int, int>> changes;   // (frame of the loop, picture shown)
@@ -56,7 +56,7 @@ TEST_F(AnimateTest, FramesChangeOnTheFrameContainingEachChange) {
         if (shown(*sprite) != last) changes.push_back({frame, last = shown(*sprite)});
     }
     EXPECT_EQ(changes, expected) << "two loops of three frames, 0.1 s each; the last stays";
-    EXPECT_EQ(manager.getNumberOfRunningActionsInTarget(sprite), 0u);
+    EXPECT_EQ(manager.getNumberOfRunningActionsInTarget(sprite.get()), 0u);
 }
 
 TEST_F(AnimateTest, OriginalPictureComesBackOnlyWhenAsked) {
@@ -71,10 +71,10 @@ TEST_F(AnimateTest, OriginalPictureComesBackOnlyWhenAsked) {
         SCOPED_TRACE(c.why);
         ActionManager manager;
         RefPtr<Sprite> sprite = spriteShowingPixel3();
-        manager.addAction(Animate::create(animation(0.25f, 1, c.restore)), sprite, false);
+        manager.addAction(Animate::create(animation(0.25f, 1, c.restore)), sprite.get(), false);
         manager.update(0.25f);
         manager.update(c.stopHalfWay ? 0.1f : 0.5f);
-        if (c.stopHalfWay) manager.removeAllActionsFromTarget(sprite);
+        if (c.stopHalfWay) manager.removeAllActionsFromTarget(sprite.get());
         EXPECT_EQ(shown(*sprite), c.shownAfter);
         EXPECT_EQ(sprite->getContentSize().width, 1);
     }

@@ -50,7 +50,7 @@ TEST(IntervalActions, HalfWayAndEndFollowTheStartState) {
         node->setRotation(c.start.rotation);
         node->setScale(c.start.scale);
         node->setOpacity(c.start.opacity);
-        manager.addAction(c.make(), node, false);
+        manager.addAction(c.make(), node.get(), false);
         manager.update(0.5f);
         EXPECT_NEAR(c.read(*node), c.halfWay, 0.5f);
         manager.update(0.5f);
@@ -63,8 +63,8 @@ TEST(IntervalActions, HalfWayAndEndFollowTheStartState) {
 TEST(IntervalActions, MoveByKeepsOtherMovesMadeMeanwhile) {
     ActionManager manager;
     RefPtr<Node> node = Node::create();
-    manager.addAction(MoveBy::create(1, {100, 0}), node, false);
-    manager.addAction(MoveBy::create(1, {0, 50}), node, false);
+    manager.addAction(MoveBy::create(1, {100, 0}), node.get(), false);
+    manager.addAction(MoveBy::create(1, {0, 50}), node.get(), false);
     manager.update(0.5f);
     node->setPosition(node->getPosition() + Vec2(0, 1000));   // a finger drags it meanwhile
     manager.update(0.5f);
@@ -78,7 +78,7 @@ TEST(InstantActions, ShowHideAndRemoveSelfInASequence) {
     parent->addChild(node);
     manager.addAction(Sequence::create({Hide::create(), DelayTime::create(1), Show::create(), DelayTime::create(1),
                                         RemoveSelf::create()}),
-                      node, false);
+                      node.get(), false);
     manager.update(0.5f);
     EXPECT_FALSE(node->isVisible());
     manager.update(0.5f);

@@ -27,13 +27,13 @@ struct Nodes {
 TEST(Scheduler, UpdatesInOrderSkippingPausedAndFollowingChangesMadeDuringATick) {
     Scheduler scheduler;
     Nodes n;
-    scheduler.scheduleUpdate(n.c, false);
-    scheduler.scheduleUpdate(n.a, false);
-    scheduler.scheduleUpdate(n.b, true);
+    scheduler.scheduleUpdate(n.c.get(), false);
+    scheduler.scheduleUpdate(n.a.get(), false);
+    scheduler.scheduleUpdate(n.b.get(), true);
     scheduler.update(0.1f);
     EXPECT_EQ(n.log, "ca") << "in the order asked; b is paused";
 
-    scheduler.resumeTarget(n.b);
+    scheduler.resumeTarget(n.b.get());
     n.log.clear();
     scheduler.update(0.1f);
     EXPECT_EQ(n.log, "cab");
@@ -42,8 +42,8 @@ TEST(Scheduler, UpdatesInOrderSkippingPausedAndFollowingChangesMadeDuringATick) 
     RefPtr<ProbeNode> d = n.named("d");
     n.c->onUpdate = [&](float) {
         n.log += "c";
-        scheduler.unscheduleUpdate(n.a);
-        scheduler.scheduleUpdate(d, false);
+        scheduler.unscheduleUpdate(n.a.get());
+        scheduler.scheduleUpdate(d.get(), false);
     };
     n.log.clear();
     scheduler.update(0.1f);
@@ -52,8 +52,8 @@ TEST(Scheduler, UpdatesInOrderSkippingPausedAndFollowingChangesMadeDuringATick) 
     n.log.clear();
     scheduler.update(0.1f);
     EXPECT_EQ(n.log, "cbd");
-    EXPECT_FALSE(scheduler.isScheduled(n.a));
-    EXPECT_TRUE(scheduler.isScheduled(d));
+    EXPECT_FALSE(scheduler.isScheduled(n.a.get()));
+    EXPECT_TRUE(scheduler.isScheduled(d.get()));
 }
 
 TEST(Scheduler, ANodeMayUnscheduleAndDropItselfInItsOwnUpdate) {
@@ -68,7 +68,7 @@ TEST(Scheduler, ANodeMayUnscheduleAndDropItselfInItsOwnUpdate) {
             scheduler.unscheduleUpdate(raw);
             raw->setPositionX(1);   // still alive: held until the tick ends
         };
-        scheduler.scheduleUpdate(node, false);
+        scheduler.scheduleUpdate(node.get(), false);
     }
     scheduler.update(0.1f);
     scheduler.update(0.1f);

@@ -75,7 +75,7 @@ TEST_F(ClippingTest, RenderTextureMaskWithThresholdZeroShowsOnlyWhereItIsPainted
             clip->setInverted(c.inverted);
             clip->setPosition(20, 20);   // the mask covers (20, 20) to (120, 120)
             clip->addChild(block(-20, -20, 180, 180));
-            auto pixel = drawInto(intoRenderTexture, clip);
+            auto pixel = drawInto(intoRenderTexture, clip.get());
             EXPECT_TRUE(pixelNear(pixel(40, 70), c.left, 0)) << "left half of the mask";
             EXPECT_TRUE(pixelNear(pixel(100, 70), c.right, 0)) << "right half of the mask";
             EXPECT_TRUE(pixelNear(pixel(150, 70), c.outside, 0)) << "beside the mask";
@@ -104,7 +104,7 @@ TEST_F(ClippingTest, NestedClipsShowOnlyWhereEveryLevelAllows) {
             sibling->addChild(block(0, 0, 100, 200, {0, 0, 255, 255}));   // over the nested clips too
             scene->addChild(sibling);
 
-            auto pixel = drawInto(intoRenderTexture, scene);
+            auto pixel = drawInto(intoRenderTexture, scene.get());
             EXPECT_TRUE(pixelNear(pixel(20, 50), c.at20, 0));
             EXPECT_TRUE(pixelNear(pixel(50, 50), c.at50, 0));
             EXPECT_TRUE(pixelNear(pixel(80, 50), c.at80, 0));

@@ -48,7 +48,7 @@ TEST_F(SpriteDrawTest, TintAndOpacityGiveThePremultipliedPixel) {
         RefPtr<Node> parent = Node::create();
         parent->setCascadeOpacityEnabled(true);
         parent->setOpacity(c.parentOpacity);
-        RefPtr<Sprite> sprite = spriteAt(texture, 50, 50, 5);
+        RefPtr<Sprite> sprite = spriteAt(texture.get(), 50, 50, 5);
         sprite->setColor(c.tint);
         sprite->setOpacity(c.opacity);
         parent->addChild(sprite);
@@ -90,7 +90,7 @@ TEST_F(SpriteDrawTest, PictureKeepsItsOrientationThroughFlipsAndRects) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        RefPtr<Sprite> sprite = spriteAt(texture, 100, 100);
+        RefPtr<Sprite> sprite = spriteAt(texture.get(), 100, 100);
         if (c.rect.size.width > 0) sprite->setTextureRect(c.rect);
         sprite->setFlippedX(c.flipX);
         sprite->setFlippedY(c.flipY);

@@ -45,6 +45,7 @@ protected:
     void launchGame();
     // Runs this scene alone (no launch sequence) and one frame, so it has entered.
     void showScene(engine::Scene* scene);
+    void showScene(const engine::RefPtr<engine::Scene>& scene) { showScene(scene.get()); }
     // Stops and starts the host again on the same data folder: a second run of the game.
     void restartHost();
 
