@@ -19,10 +19,28 @@ Script parseOrFail(const std::string& text) {
     return script;
 }
 
+// A script the parser must refuse, at `line`, with a message that mentions `mentions`.
+struct BadScript {
+    std::string script;
+    int line;
+    const char* mentions;
+    const char* why;
+};
+
+void expectRefused(const BadScript& c) {
+    SCOPED_TRACE(c.why);
+    Script script;
+    ScriptError error;
+    ASSERT_FALSE(Script::parse(c.script, true, &script, &error));
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_NE(error.message.find(c.mentions), std::string::npos) << error.message;
+    EXPECT_EQ(error.toString().rfind("script:" + std::to_string(c.line) + ": ", 0), 0u) << error.toString();
+}
+
 }  // namespace
 
 TEST(ScriptParse, BadLinesNameTheirLineAndTheFault) {
-    struct Case { std::string script; int line; const char* mentions; const char* why; };
+    using Case = BadScript;
     const Case cases[] = {
         {"wait 1\ntapp 3 4\n", 2, "unknown command 'tapp'", "a misspelt command"},
         {"# intro\n\nwait x\n", 3, "bad number 'x'", "comments and blank lines still count as lines"},
@@ -56,15 +74,7 @@ TEST(ScriptParse, BadLinesNameTheirLineAndTheFault) {
         {"expect scene\n", 1, "scene's class name", "no scene name"},
         {"wait 1 / / tap 1 2\n", 1, "empty command", "two separators in a row"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        Script script;
-        ScriptError error;
-        ASSERT_FALSE(Script::parse(c.script, true, &script, &error));
-        EXPECT_EQ(error.line, c.line);
-        EXPECT_NE(error.message.find(c.mentions), std::string::npos) << error.message;
-        EXPECT_EQ(error.toString().rfind("script:" + std::to_string(c.line) + ": ", 0), 0u) << error.toString();
-    }
+    for (const Case& c : cases) expectRefused(c);
 }
 
 TEST(ScriptParse, ScreenshotWithoutAnOutFolderIsABadScript) {
@@ -172,7 +182,7 @@ TEST(ScriptParse, HeaderLinesSetTheSeedAndScreenBeforeTheFirstCommand) {
 }
 
 TEST(ScriptParse, BadHeaderLinesNameTheirLineAndTheFault) {
-    struct Case { std::string script; int line; const char* mentions; const char* why; };
+    using Case = BadScript;
     const Case cases[] = {
         {"wait 1\nseed 7\n", 2, "before the first command", "a seed after the game started"},
         {"tap 1 2\nscreen 768x1024\n", 2, "before the first command", "a screen after the game started"},
@@ -186,14 +196,7 @@ TEST(ScriptParse, BadHeaderLinesNameTheirLineAndTheFault) {
         {"screen 0x100\n", 1, "each side must be 1 to", "zero width, as --screen refuses"},
         {"screen 1x100\n", 1, "too tall", "a visible area no framebuffer could hold"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        Script script;
-        ScriptError error;
-        ASSERT_FALSE(Script::parse(c.script, true, &script, &error));
-        EXPECT_EQ(error.line, c.line);
-        EXPECT_NE(error.message.find(c.mentions), std::string::npos) << error.message;
-    }
+    for (const Case& c : cases) expectRefused(c);
 }
 
 TEST(ScriptParse, TheCommandLinesFlagsWinOverTheHeader) {
