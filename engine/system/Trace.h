@@ -14,7 +14,8 @@ namespace engine::trace {
 
 struct Event {
     double t = 0;        // game time in seconds
-    std::string event;   // "scene", "sound", "sound-stop", "music", "setting", "flush", "picture", "host"
+    std::string event;   // "scene", "sound", "sound-stop", "music", "setting", "flush", "picture", "host",
+                         // and the application's own (the game's gallery: "page")
     std::vector<std::pair<std::string, Value>> fields;   // in the order they are printed
 
     const Value* find(const std::string& key) const;

@@ -19,6 +19,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
+#include "engine/system/Trace.h"
 #include "game/keepsakes/PictureStore.h"
 #include "game/services/SceneExit.h"
 #include "game/services/SceneHolding.h"
@@ -228,6 +229,7 @@ bool GalleryScene::showPicture(Page& page, const engine::Image& premultiplied) {
 void GalleryScene::showTexture(Page& page, engine::Texture2D* texture) {
     page.sprite->setTexture(texture);
     page.decoded = true;
+    engine::trace::emit("page", {{"number", page.number}});   // a saved picture is on its page
 }
 
 void GalleryScene::releasePicture(Page& page) {

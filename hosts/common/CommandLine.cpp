@@ -60,8 +60,9 @@ const Flag kFlags[] = {
     {"--data-dir", "DIR", "where settings and saved pictures live (default: CRUSTAROO_DATA_DIR,\n"
                           "                      else $XDG_DATA_HOME/crustaroo or ~/.local/share/crustaroo)"},
     {"--seed", "N", "seed of the random source (default: the clock)"},
-    {"--script", "FILE", "headless: run this input script, then exit"},
-    {"--out", "DIR", "headless: folder for screenshots (created when missing)"},
+    {"--script", "FILE", "run this input script: headless, then exit; in the window, in real\n"
+                         "                      time, then the game is the player's"},
+    {"--out", "DIR", "folder for the script's screenshots (created when missing)"},
     {"--record", "FILE", "write every touch and the frame it came in to FILE, as a script that\n"
                          "                      --headless --script FILE plays again (with the seed and screen)"},
     {"--trace", nullptr, "print every event as one JSON line on standard output"},
@@ -154,11 +155,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         result.error = "--record " + options.recordFile + " would overwrite the script being played; record to another file";
         return result;
     }
-    if (!options.headless) {
-        // These only mean something without a window; silently ignoring them would hide a mistake.
-        if (!options.scriptFile.empty()) result.error = "--script needs --headless";
-        else if (!options.outDir.empty()) result.error = "--out needs --headless";
-    }
+    // Screenshots are taken by a script's lines; a folder for them alone would hide a mistake.
+    if (!options.headless && !options.outDir.empty() && options.scriptFile.empty())
+        result.error = "--out needs --script";
     return result;
 }
 

@@ -21,6 +21,7 @@
 #include "hosts/common/HostSetup.h"
 #include "hosts/common/InputRecorder.h"
 #include "hosts/common/TracePrinter.h"
+#include "hosts/headless/ScriptRunner.h"
 
 namespace hosts {
 namespace {
@@ -175,6 +176,17 @@ void showRatingDialog(SDL_Window* window, const std::vector<std::string>& args, 
         [answer] { engine::HostBridge::getInstance().answer("showRateme", answer); });
 }
 
+// The player's own touches: held back while a script plays.
+bool isInput(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEMOTION: case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN: case SDL_FINGERUP: case SDL_FINGERMOTION:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void setGLAttributes(const engine::GLContextAttributes& attributes) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -216,7 +228,10 @@ engine::Director::Viewport fitView(int screenWidth, int screenHeight, int drawab
 
 // --- The run ---
 
-int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<engine::Application>()>& makeApplication) {
+int runDesktop(const HostOptions& commandLine, const std::function<std::unique_ptr<engine::Application>()>& makeApplication) {
+    HostOptions options = commandLine;   // a script's header lines fill in what the flags left open
+    Script script;
+    if (int code = prepareScriptRun(options, &script); code != 0) return code;
     InputRecorder recorder;
     if (!options.recordFile.empty()) {
         std::string error;
@@ -346,9 +361,42 @@ int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<e
         }
     };
 
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    int code = 0;
+
+    // A script plays first, in real time, as the game would be played: the window's own events
+    // (closing, minimising, resizing) are handled, the player's touches wait until it is done.
+    if (!options.scriptFile.empty()) {
+        const Uint64 frameTicks = static_cast<Uint64>(ticksPerSecond * kFrameSeconds);
+        Uint64 due = SDL_GetPerformanceCounter();
+        ScriptRunner runner(
+            [&] {
+                SDL_Event event;
+                do {
+                    while (SDL_PollEvent(&event))
+                        if (!isInput(event)) handle(event);
+                    if (running && inBackground && SDL_WaitEventTimeout(&event, 100) && !isInput(event))
+                        handle(event);
+                } while (running && inBackground);
+                if (!running) return false;
+                Uint64 now = SDL_GetPerformanceCounter();
+                if (now < due) SDL_Delay(static_cast<Uint32>((due - now) * 1000 / SDL_GetPerformanceFrequency()));
+                // Behind by more than the catch-up allowance: the lost time is dropped, not raced.
+                due = std::max(due, SDL_GetPerformanceCounter() - kMaxCatchUpFrames * frameTicks) + frameTicks;
+                director.mainLoop(kFrameSeconds);
+                SDL_GL_SwapWindow(window);
+                return true;
+            },
+            options.outDir);
+        if (runner.run(script) != 0) {
+            std::fprintf(stderr, "crustaroo: %s\n", runner.getFailure().c_str());
+            running = false;
+            code = 1;
+        }
+    }
+
     // Real time is spent in whole frames: each pass delivers the input polled so far, then runs
     // the frames that time has made due (input first, as a script delivers it between frames).
-    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double unspentSeconds = 0;
     while (running) {
@@ -397,7 +445,7 @@ int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<e
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
-    return 0;
+    return code;
 }
 
 }  // namespace hosts

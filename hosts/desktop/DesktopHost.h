@@ -7,6 +7,8 @@
 // the app to the background as a device's home button does: touches are cancelled, the sound
 // holds, the settings are flushed and no frames run until it returns. Closing the window lets
 // pictures being saved finish, flushes the settings and ends the run with exit code 0.
+// With --script the window plays the script first, in real time (a recording can be watched),
+// holding back the player's touches until it is done; a failed expectation ends the run with 1.
 #pragma once
 
 #include <functional>
@@ -29,8 +31,8 @@ WindowSize fitWindow(int screenWidth, int screenHeight, int usableWidth, int usa
 // its top left): where the picture goes, the rest being bars.
 engine::Director::Viewport fitView(int screenWidth, int screenHeight, int drawableWidth, int drawableHeight);
 
-// Returns the exit code: 0 when the window was closed, 1 when it could not start, 2 when the
-// --record file cannot be written.
+// Returns the exit code: 0 when the window was closed, 1 when it could not start or a script's
+// expectation failed, 2 when the script is bad or the --record file cannot be written.
 int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<engine::Application>()>& makeApplication);
 
 }  // namespace hosts

@@ -104,7 +104,12 @@ void HeadlessHost::runFrames(int count) {
 }
 
 int HeadlessHost::runScript(const Script& script, std::string* failure) {
-    ScriptRunner runner([this] { runFrame(); }, outDir_);
+    ScriptRunner runner(
+        [this] {
+            runFrame();
+            return true;
+        },
+        outDir_);
     int code = runner.run(script);
     if (code != 0) *failure = runner.getFailure();
     return code;
@@ -128,28 +133,11 @@ int runHeadless(const HostOptions& commandLine, const ApplicationFactory& makeAp
     HostOptions options = commandLine;   // a script's header lines fill in what the flags left open
     Script script;
     bool hasScript = !options.scriptFile.empty();
-    if (hasScript) {
-        ScriptError error;
-        if (!Script::load(options.scriptFile, !options.outDir.empty(), &script, &error)) {
-            std::fprintf(stderr, "%s\ncrustaroo: bad script '%s'; nothing was run\n", error.toString().c_str(),
-                         options.scriptFile.c_str());
-            return 2;
-        }
-        script.applyHeader(options);
-    }
+    if (int code = prepareScriptRun(options, &script); code != 0) return code;
     InputRecorder recorder;
     if (std::string error; !options.recordFile.empty() && !recorder.open(options.recordFile, &error)) {
         std::fprintf(stderr, "crustaroo: %s\n", error.c_str());
         return 2;
-    }
-
-    if (!options.outDir.empty()) {
-        std::error_code failure;
-        std::filesystem::create_directories(options.outDir, failure);
-        if (!std::filesystem::is_directory(options.outDir, failure)) {
-            std::fprintf(stderr, "crustaroo: --out %s: cannot create that folder\n", options.outDir.c_str());
-            return 2;
-        }
     }
 
     std::optional<TracePrinter> tracePrinter;

@@ -1,9 +1,14 @@
 #include "hosts/headless/ScriptRunner.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
 #include "engine/input/TouchDispatcher.h"
 #include "engine/director/Director.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Scene.h"
+#include "hosts/common/HostOptions.h"
 
 namespace hosts {
 
@@ -13,15 +18,39 @@ using engine::Rect;
 using engine::Vec2;
 using Kind = ScriptCommand::Kind;
 
-ScriptRunner::ScriptRunner(std::function<void()> runFrame, std::string outDir)
+int prepareScriptRun(HostOptions& options, Script* script) {
+    if (!options.scriptFile.empty()) {
+        ScriptError error;
+        if (!Script::load(options.scriptFile, !options.outDir.empty(), script, &error)) {
+            std::fprintf(stderr, "%s\ncrustaroo: bad script '%s'; nothing was run\n", error.toString().c_str(),
+                         options.scriptFile.c_str());
+            return 2;
+        }
+        script->applyHeader(options);
+    }
+    if (!options.outDir.empty()) {
+        std::error_code failure;
+        std::filesystem::create_directories(options.outDir, failure);
+        if (!std::filesystem::is_directory(options.outDir, failure)) {
+            std::fprintf(stderr, "crustaroo: --out %s: cannot create that folder\n", options.outDir.c_str());
+            return 2;
+        }
+    }
+    return 0;
+}
+
+ScriptRunner::ScriptRunner(std::function<bool()> runFrame, std::string outDir)
     : runFrame_(std::move(runFrame)), outDir_(std::move(outDir)) {
     if (!outDir_.empty() && outDir_.back() != '/') outDir_ += '/';
 }
 
 int ScriptRunner::run(const Script& script) {
     failure_.clear();
-    for (const ScriptCommand& command : script.getCommands())
+    stopped_ = false;
+    for (const ScriptCommand& command : script.getCommands()) {
+        if (stopped_) break;
         if (!runCommand(command)) return 1;
+    }
     return 0;
 }
 
@@ -44,7 +73,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
     Vec2 at;
     switch (command.kind) {
         case Kind::Wait:
-            for (int frame = 0; frame < command.frames; ++frame) runFrame_();
+            for (int frame = 0; frame < command.frames && !stopped_; ++frame) advance();
             return true;
         case Kind::Tap:
             if (!point(command, command.point, &at)) return false;
@@ -72,10 +101,10 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
             // Both ends are resolved when the drag starts, before anything moves.
             if (!point(command, command.point, &at) || !point(command, command.to, &to)) return false;
             touches.touchBegan(command.finger, at);
-            for (int move = 1; move <= command.moves; ++move) {
+            for (int move = 1; move <= command.moves && !stopped_; ++move) {
                 float along = static_cast<float>(move) / static_cast<float>(command.moves);
                 touches.touchMoved(command.finger, at + (to - at) * along);
-                runFrame_();   // one move per frame
+                advance();   // one move per frame
             }
             touches.touchEnded(command.finger, to);
             return true;

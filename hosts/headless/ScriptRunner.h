@@ -18,12 +18,21 @@ class Scene;
 
 namespace hosts {
 
+struct HostOptions;
+
+// Before a host starts: reads options.scriptFile (when given) into *script, lets its header lines
+// fill in the seed and screen the flags left open, and creates the --out folder. 0 when the run
+// can go ahead, else 2 with the reason printed on standard error.
+int prepareScriptRun(HostOptions& options, Script* script);
+
 class ScriptRunner {
 public:
-    // runFrame advances the game by one fixed 1/60 s frame and draws it.
-    ScriptRunner(std::function<void()> runFrame, std::string outDir);
+    // runFrame advances the game by one fixed 1/60 s frame and draws it; it returns false when
+    // the host is ending (a closed window), and the run stops there: no more touches or frames.
+    ScriptRunner(std::function<bool()> runFrame, std::string outDir);
 
-    // 0 when every command ran, 1 on the first failure (message in getFailure()).
+    // 0 when every command ran (or the host stopped the run), 1 on the first failure (message in
+    // getFailure()).
     int run(const Script& script);
     const std::string& getFailure() const { return failure_; }
 
@@ -38,10 +47,12 @@ private:
     bool runCommand(const ScriptCommand& command);
     bool fail(const ScriptCommand& command, const std::string& message);
     bool point(const ScriptCommand& command, const ScriptPoint& point, engine::Vec2* out);
+    void advance() { stopped_ = stopped_ || !runFrame_(); }
 
-    std::function<void()> runFrame_;
+    std::function<bool()> runFrame_;
     std::string outDir_;
     std::string failure_;
+    bool stopped_ = false;
 };
 
 }  // namespace hosts

@@ -3,6 +3,7 @@
 
 usage: desktop-game.py lifecycle PROGRAM WORK
        desktop-game.py record PROGRAM WORK SCRIPT
+       desktop-game.py keep PROGRAM WORK PREFIX SCRIPT
 
 lifecycle: minimising the window holds the sound and writes the settings; restoring it lets the
   sound go on; F11 switches full screen; a resized window keeps the picture's shape, and a click
@@ -10,6 +11,11 @@ lifecycle: minimising the window holds the sound and writes the settings; restor
 record: a game played with the mouse (the title's play button, the five ingredients of the dough
   dragged into the bowl, stirring, into the rolling station) with --record, then the recording
   played headless: the same scenes and sounds at the same game times.
+
+keep: the window plays PREFIX (the game to the cutting station) with --record, then the mouse
+  cuts, carries on to eating, takes two bites, saves, goes home and opens the gallery as fast as
+  it can click: the new picture must be on its page. The recording played headless reaches the
+  same scenes and sounds and saves the same picture, byte for byte.
 
 Where to click comes from a headless run of SCRIPT recorded first: its touches, in design units,
 are where the game's own nodes are. Every wait polls the trace for the event it waits for, under
@@ -285,22 +291,85 @@ def record(program, work, deadline, script):
     if result.returncode != 0:
         raise Failure("the replay ended with %d: %s" % (result.returncode, result.stderr[-2000:]))
 
-    def seen_and_heard(path):
-        return [line for line in open(path).read().splitlines()
-                if re.search(r'"event":"(scene|sound|sound-stop|music)"', line)]
-
-    played, again = seen_and_heard(game.trace_path), seen_and_heard(replayed)
-    if played != again:
-        with open(os.path.join(work, "difference"), "w") as out:
-            out.write("played:\n%s\nreplayed:\n%s\n" % ("\n".join(played), "\n".join(again)))
-        raise Failure("the replay differs from the game played; see " + os.path.join(work, "difference"))
+    played, again = compare_seen_and_heard(work, game.trace_path, replayed)
     if not any('"name":"RollScene"' in line for line in again):
         raise Failure("the replay did not reach the rolling station")
     print("desktop-game record: ok (%d scene and sound events the same, %d moves stirred)" % (len(played), step))
 
 
+def keep(program, work, deadline, prefix, script):
+    cut, forward, bite_1, bite_2, save, home, gallery = [down for down, _ in touches_of(program, work, script)[-7:]]
+    recording = os.path.join(work, "desktop.script")
+    # The rating dialog, offered on the way home, is answered by the flag: a message box would
+    # hold the window until someone clicked it.
+    game = Game(program, work, deadline, ["--seed", "7", "--script", prefix, "--record", recording,
+                                          "--rate-answer", "no"])
+    try:
+        game.wait_for("the cutting station (the script played in the window)", has(event="scene", name="CutScene"))
+
+        def after(scene, **fields):
+            def found(events):
+                start = event_index(events, event="scene", name=scene)
+                return start >= 0 and event_index(events[start:], **fields) >= 0
+            return found
+
+        # The player's clicks count once the script is done: until then they are held back.
+        keep_trying(game, "the cut", after("CutScene", event="sound"), lambda: game.click(cut))
+        keep_trying(game, "the eating station", has(event="scene", name="AnBanh"), lambda: game.click(forward))
+        eating = lambda count: lambda events: sum(
+            1 for e in events[event_index(events, event="scene", name="AnBanh"):]
+            if e.get("file") == "gb_sound_eating.mp3") >= count
+        keep_trying(game, "a first bite", eating(1), lambda: game.click(bite_1))
+        keep_trying(game, "a second bite", eating(2), lambda: game.click(bite_2))
+
+        # Save, home and the gallery, each click as soon as the game can take it.
+        xdotool(*game.pointer_to(*game.to_window(save)), "click", "1",
+                *game.pointer_to(*game.to_window(home)), "click", "1")
+        game.wait_for("the title after saving", lambda e: event_index(e, event="setting", key="image22") >= 0
+                      and after("AnBanh", event="scene", name="HomeScene")(e))
+        keep_trying(game, "the gallery", after("AnBanh", event="scene", name="GalleryScene"),
+                    lambda: game.click(gallery))
+        game.wait_for("the saved picture on its page", after("AnBanh", event="page", number=1))
+        game.close()
+    finally:
+        game.stop()
+
+    saved = os.path.join(game.data, "IMGE_1.png")
+    if not os.path.exists(saved):
+        raise Failure("the window's game left no IMGE_1.png")
+
+    # The recording played headless: the same scenes and sounds, the same picture.
+    replay_data = os.path.join(work, "replay-data")
+    replayed = os.path.join(work, "replayed.jsonl")
+    with open(replayed, "w") as out:
+        result = subprocess.run([program, "--headless", "--data-dir", replay_data, "--script", recording, "--trace",
+                                 "--rate-answer", "no"],
+                                stdout=out, stderr=subprocess.PIPE, text=True, timeout=max(60, deadline.left()))
+    if result.returncode != 0:
+        raise Failure("the replay ended with %d: %s" % (result.returncode, result.stderr[-2000:]))
+    compare_seen_and_heard(work, game.trace_path, replayed)
+    again = os.path.join(replay_data, "IMGE_1.png")
+    if not os.path.exists(again) or open(saved, "rb").read() != open(again, "rb").read():
+        raise Failure("the replay did not save the same picture as the window (%s, %s)" % (saved, again))
+    print("desktop-game keep: ok (the picture on its page at once; the replay saved the same %d bytes)"
+          % os.path.getsize(saved))
+
+
+def compare_seen_and_heard(work, played_path, replayed_path):
+    def seen_and_heard(path):
+        return [line for line in open(path).read().splitlines()
+                if re.search(r'"event":"(scene|sound|sound-stop|music|page)"', line)]
+
+    played, again = seen_and_heard(played_path), seen_and_heard(replayed_path)
+    if played != again:
+        with open(os.path.join(work, "difference"), "w") as out:
+            out.write("played:\n%s\nreplayed:\n%s\n" % ("\n".join(played), "\n".join(again)))
+        raise Failure("the replay differs from the game played; see " + os.path.join(work, "difference"))
+    return played, again
+
+
 def main():
-    if len(sys.argv) < 4 or sys.argv[1] not in ("lifecycle", "record"):
+    if len(sys.argv) < 4 or sys.argv[1] not in ("lifecycle", "record", "keep"):
         sys.stderr.write(__doc__)
         return 2
     if not os.environ.get("DISPLAY"):
@@ -317,8 +386,10 @@ def main():
             with open(os.path.join(work, "play.script"), "w") as out:
                 out.write("wait 0.1\ntap @play-button\n")
             lifecycle(program, work, deadline)
-        else:
+        elif mode == "record":
             record(program, work, deadline, sys.argv[4])
+        else:
+            keep(program, work, deadline, sys.argv[4], sys.argv[5])
     except (Failure, subprocess.SubprocessError) as failure:
         sys.stderr.write("desktop-game %s: %s\n" % (mode, failure))
         for name in ("trace.jsonl", "stderr"):

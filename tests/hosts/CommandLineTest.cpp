@@ -58,11 +58,12 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {{"--assets", "/no/such/folder"}, "no such folder", "an asset folder that is not there"},
         {{"--data-dir="}, "non-empty value", "an empty folder name"},
         {{"--trace=yes"}, "takes no value", "a switch given a value"},
-        {{"--script", "a.txt"}, "--script needs --headless", "scripts only run headless"},
-        {{"--out", "/tmp/x"}, "--out needs --headless", "screenshots only headless"},
+        {{"--out", "/tmp/x"}, "--out needs --script", "a window takes screenshots only for a script"},
         {{"--record"}, "--record needs a value", "no file to record to"},
         {{"--headless", "--script", "a.txt", "--record", "a.txt"}, "would overwrite the script",
          "recording over the script being played"},
+        {{"--script", "a.txt", "--record", "a.txt"}, "would overwrite the script",
+         "the same in the window"},
         {{"--version=1"}, "takes no value", "a switch given a value"},
     };
     for (const Case& c : cases) {
@@ -92,7 +93,7 @@ TEST(CommandLine, HelpListsEveryFlag) {
                              "--assets", "--rate-answer", "--record", "--version", "--help"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     CommandLine result = parseCommandLine(std::vector<std::string>{"--help", "--script", "x"});
-    EXPECT_TRUE(result.ok()) << "--help wins over flags that would need --headless";
+    EXPECT_TRUE(result.ok()) << "--help wins over the other flags";
     EXPECT_TRUE(result.options.help);
     result = parseCommandLine(std::vector<std::string>{"--version", "--out", "x"});
     EXPECT_TRUE(result.ok() && result.options.version) << "--version, like --help, needs nothing else";
