@@ -652,6 +652,22 @@ TEST_F(VeBanhSceneTest, AnOpenTrayLeavesTheTopOfThePizzaInViewAndKeepsItsTouches
     }
 }
 
+// The tablet's tray is shrunk to fit, the grid with it; a card still moves as far as the finger.
+TEST_F(VeBanhSceneTest, TheShrunkVegetableGridStaysUnderTheFinger) {
+    ASSERT_NE(openStation(1024), nullptr);
+    tap("vegetable-button");
+    advance(0.4);
+    ASSERT_LT(station()->getVegetablePanel()->getTray()->getScale(), 1.0f) << "the short screen shrinks the tray";
+    const Vec2 start = pointOf("vegetable-panel/item-10");
+    touchDown(start);
+    for (int step = 1; step <= 10; ++step) {
+        touchMove(start + Vec2(0, 12.0f * step));
+        runFrames(1);
+    }
+    EXPECT_NEAR(pointOf("vegetable-panel/item-10").y, start.y + 120, 0.5f);
+    touchUp(start + Vec2(0, 120));
+}
+
 TEST_F(VeBanhSceneTest, ALandingPiecePopsSoftlyAndSquashesThenSettlesAtItsOwnSize) {
     struct Case { bool soundOn; const char* why; };
     for (const Case c : {Case{true, "sound on: the pop is heard"}, Case{false, "sound switched off: nothing plays"}}) {
