@@ -188,7 +188,8 @@ bool ScrollViewY::onTouchBegan(engine::Touch* touch) {
     if (touchedItem_ && touchedItem_->isEnabled()) touchedItem_->selected();
     moved_ = false;
     touching_ = true;
-    startY_ = lastY_ = location.y;
+    startY_ = location.y;
+    lastY_ = convertToNodeSpace(location).y;
     startX_ = location.x;
     delta_ = 0;
     velocity_ = 0;
@@ -235,8 +236,10 @@ void ScrollViewY::onTouchMoved(engine::Touch* touch) {
             moved_ = true;
         }
     }
-    delta_ = location.y - lastY_;
-    lastY_ = location.y;
+    // In the list's own units, so the content stays under the finger in a scaled parent too.
+    const float localY = convertToNodeSpace(location).y;
+    delta_ = localY - lastY_;
+    lastY_ = localY;
     float y = content_->getPositionY() + delta_;
     // The content may be pulled past either end by half an item.
     y = std::min(y, getUpperBound() + halfFirstHeight_);

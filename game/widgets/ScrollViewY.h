@@ -99,7 +99,7 @@ private:
     float velocity_ = 0;   // units per second; positive moves the content up
     float previousY_ = 0;
     float startX_ = 0, startY_ = 0;
-    float lastY_ = 0;
+    float lastY_ = 0;      // in the list's own space
     float delta_ = 0;
     float topInset_ = 0;
     float endMargin_ = 0;

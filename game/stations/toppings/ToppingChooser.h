@@ -1,6 +1,7 @@
 // ToppingChooser: the one design of the four topping chooser panels. A full-screen, otherwise
-// transparent layer whose tray slides up from below the screen carrying a grid of item pictures;
-// a tap on an item reports its index to the owner and slides the tray away again. Each panel class
+// transparent layer whose tray slides up from below the screen carrying the item cards; a tap on a
+// card reports its index to the owner and slides the tray away again. The cards are clipped to the
+// tray's woven inner area, and a touch on the shown tray is the tray's alone. Each panel class
 // derives from ToppingChooser<itself> and gives only its ChooserRow, so the four share no base.
 // An item picture that cannot be loaded leaves that index without an item; the others keep theirs.
 #pragma once
@@ -16,6 +17,8 @@
 #include "engine/director/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/Touch.h"
+#include "engine/scene/TouchListener.h"
 #include "game/services/ScreenShape.h"
 #include "game/services/SoundManager.h"
 #include "game/stations/toppings/ChooserRow.h"
@@ -36,11 +39,15 @@ public:
     static constexpr float kPanelBelowScreenTop = 200;   // tall screens: h - 200 ...
     static constexpr float kPanelHeightCap = 864;        // ... but never more than this
     static constexpr float kShownRaise = 50;             // shown tray centre: panel height / 2 + 50
-    static constexpr float kListDrop = 50;               // the list hangs 50 below the tray's lower edge
+    // The tray picture's lip, in the picture's own units: the cards live in the weave it frames.
+    static constexpr float kTrayLipSide = 30;
+    static constexpr float kTrayLipTop = 30;
+    static constexpr float kTrayLipBottom = 34;          // the lower lip also carries the tray's shadow
+    static constexpr float kGridTopInset = 20;           // the scrolling grid's first row, below the weave's top
     static constexpr float kRowGap = 20;
     static constexpr int kColumns = 3;
-    static constexpr float kGridOffsetX = -25;           // centres the grid on a tray w - 50 wide
     static constexpr float kColumnGap = 15;
+    static constexpr float kTrayFloor = 10;              // a tray shrunk to fit stays this far above the bottom edge
     static constexpr float kRiseSeconds = 0.3f;
     static constexpr float kSinkSeconds = 0.2f;
     static constexpr const char* kPickSound = "SoftClick3.mp3";
@@ -72,26 +79,38 @@ public:
     virtual ClearAllListener getClearAllListener() const { return clearAllListener_; }
     virtual void setClearAllListener(ClearAllListener listener) { clearAllListener_ = std::move(listener); }
 
+    // Where the shown tray's top edge comes to rest (screen y), in place of the panel height's rule,
+    // so that the owner keeps what lies above it in view. A tray too tall for the room below that
+    // is shrunk, cards and all, to fit. Call it while the panel is hidden.
+    void setShownTrayTop(float topY);
+
     // --- What the owner and tests look at ---
     engine::Sprite* getTray() const { return tray_.get(); }
+    // The woven area inside the tray's lip, in the tray's own coordinates: the list's window, and
+    // all that the cards ever draw into.
+    engine::Rect getInnerArea() const;
     ScrollViewY* getList() const { return list_.get(); }
     // In index order; an index whose picture is missing has no entry (each item's tag is its index).
     const std::vector<engine::RefPtr<Button>>& getItems() const { return items_; }
     float getPanelHeight() const { return panelHeight_; }
-    float getShownTrayY() const { return panelHeight_ / 2 + kShownRaise; }
-    float getHiddenTrayY() const { return tray_ ? -tray_->getContentSize().height / 2 : 0; }
+    float getShownTrayY() const { return shownTrayY_; }
+    float getHiddenTrayY() const { return tray_ ? -tray_->getContentSize().height * tray_->getScaleY() / 2 : 0; }
 
 protected:
     ToppingChooser() = default;
 
 private:
+    void layOutCards();
+    bool isOnShownTray(engine::Vec2 location) const;
     void onItemPicked(engine::Ref* sender);
     void finishHiding();
 
     engine::RefPtr<engine::Sprite> tray_;
     engine::RefPtr<ScrollViewY> list_;
     std::vector<engine::RefPtr<Button>> items_;
+    engine::RefPtr<engine::TouchListener> trayListener_;
     float panelHeight_ = 0;
+    float shownTrayY_ = 0;
     bool active_ = false;
     ChooseListener chooseListener_;
     HideListener hideListener_;
@@ -107,18 +126,20 @@ bool ToppingChooser<Panel>::init() {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     const float w = visible.width, h = visible.height;
     panelHeight_ = isShortScreen() ? kShortPanelHeight : std::min(h - kPanelBelowScreenTop, kPanelHeightCap);
+    shownTrayY_ = panelHeight_ / 2 + kShownRaise;
 
     tray_ = engine::Sprite::create(kTrayPicture);
     tray_->setName("tray");
     tray_->setPositionX(w / 2);
     addChild(tray_.get());
-    const float trayHeight = tray_->getContentSize().height;
 
-    // The list's window is as tall as the tray and hangs 50 below the tray's lower-left corner
-    // (the tray's own origin), so the grid sits 50 in from the tray's top edge.
-    list_ = ScrollViewY::create(w, trayHeight, 0, 0, kRowGap);
+    // The list's window is the weave inside the lip, so no card ever draws over the lip, below the
+    // tray or over the buttons the tray rises past; the grid centres on the tray.
+    const engine::Rect inner = getInnerArea();
+    list_ = ScrollViewY::create(inner.size.width, inner.size.height, Panel::kRow.scrolls ? kGridTopInset : 0, 0,
+                                kRowGap);
     list_->setName("list");
-    list_->setPosition(0, -kListDrop);
+    list_->setPosition(inner.origin);
     tray_->addChild(list_.get());
     if (!Panel::kRow.scrolls) list_->setEnableScroll(false);
 
@@ -131,10 +152,77 @@ bool ToppingChooser<Panel>::init() {
         item->setName("item-" + std::to_string(index));
         items_.push_back(item);
     }
-    list_->addItem(items_, kColumns, kGridOffsetX, kColumnGap);
+    list_->addItem(items_, kColumns, 0, kColumnGap);
+    if (!Panel::kRow.scrolls) layOutCards();
+
+    // The shown tray covers what lies below it: a touch on it must not also press a button beneath.
+    trayListener_ = engine::TouchListener::create();
+    trayListener_->setSwallowTouches(true);
+    trayListener_->onTouchBegan = [this](engine::Touch* touch) { return isOnShownTray(touch->getLocation()); };
+    tray_->addTouchListener(trayListener_.get());
 
     tray_->setPositionY(getHiddenTrayY());
     return true;
+}
+
+template <typename Panel>
+engine::Rect ToppingChooser<Panel>::getInnerArea() const {
+    const engine::Size picture = tray_ ? tray_->getContentSize() : engine::Size();
+    return engine::Rect(kTrayLipSide, kTrayLipBottom, std::max(0.0f, picture.width - 2 * kTrayLipSide),
+                        std::max(0.0f, picture.height - kTrayLipTop - kTrayLipBottom));
+}
+
+// Rows centred across the weave, the block centred in it, the gaps between cards and around the
+// block shared out evenly; shorter rows take the full rows' pitch, so they sit between its cards.
+template <typename Panel>
+void ToppingChooser<Panel>::layOutCards() {
+    if (items_.empty()) return;
+    std::vector<int> rows;
+    int placed = 0;
+    for (int length : Panel::kRow.rowLengths) {
+        if (length <= 0 || placed >= static_cast<int>(items_.size())) break;
+        rows.push_back(std::min(length, static_cast<int>(items_.size()) - placed));
+        placed += rows.back();
+    }
+    if (placed < static_cast<int>(items_.size())) return;   // no pattern for these cards: the list's grid stays
+    const engine::Size inner = getInnerArea().size;
+    const engine::Size picture = items_.front()->getContentSize();   // all cards share one size
+    const float cardWidth = picture.width * Panel::kRow.cardScale, cardHeight = picture.height * Panel::kRow.cardScale;
+    const int columns = *std::max_element(rows.begin(), rows.end());
+    const auto rowCount = static_cast<float>(rows.size());
+    const float gapX = std::max(0.0f, (inner.width - columns * cardWidth) / (columns + 1));
+    const float gapY = std::max(0.0f, (inner.height - rowCount * cardHeight) / (rowCount + 1));
+    const float pitchX = cardWidth + gapX, pitchY = cardHeight + gapY;
+    // The list's content has its origin at the window's centre.
+    const float topRowY = (rowCount - 1) * pitchY / 2;
+    size_t next = 0;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < rows[row]; ++column, ++next) {
+            Button* card = items_[next].get();
+            card->setScale(Panel::kRow.cardScale);
+            card->setPosition((static_cast<float>(column) - static_cast<float>(rows[row] - 1) / 2) * pitchX,
+                              topRowY - static_cast<float>(row) * pitchY);
+        }
+    }
+}
+
+template <typename Panel>
+void ToppingChooser<Panel>::setShownTrayTop(float topY) {
+    if (!tray_) return;
+    const float pictureHeight = tray_->getContentSize().height;
+    if (pictureHeight <= 0) return;
+    const float scale = std::min(1.0f, std::max(0.0f, topY - kTrayFloor) / pictureHeight);
+    tray_->setScale(scale);
+    shownTrayY_ = topY - pictureHeight * scale / 2;
+    if (!active_) tray_->setPositionY(getHiddenTrayY());
+}
+
+template <typename Panel>
+bool ToppingChooser<Panel>::isOnShownTray(engine::Vec2 location) const {
+    if (!isVisible() || !tray_) return false;
+    const engine::Vec2 local = tray_->convertToNodeSpace(location);
+    const engine::Size picture = tray_->getContentSize();
+    return local.x >= 0 && local.x <= picture.width && local.y >= 0 && local.y <= picture.height;
 }
 
 // --- Showing and hiding ---

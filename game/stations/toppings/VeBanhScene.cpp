@@ -1,5 +1,5 @@
-// VeBanhScene: see VeBanhScene.h. Sections: numbers, building, the panels, the pieces, the
-// controls.
+// VeBanhScene: see VeBanhScene.h. Sections: numbers, building, the panels, the hint, the pieces,
+// the controls.
 #include "game/stations/toppings/VeBanhScene.h"
 
 #include <algorithm>
@@ -8,6 +8,11 @@
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeOut.h"
+#include "engine/actions/Hide.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/Repeat.h"
+#include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/system/Random.h"
 #include "engine/scene/Touch.h"
@@ -42,6 +47,25 @@ constexpr float kCornerMargin = 10;
 constexpr float kDoneTallDrop = 10;
 constexpr float kClearPressedDrop = 10;        // the clear button looks pushed in
 constexpr int kSwapTag = 0x5a4b;               // the pending rise of a swapped-in panel
+constexpr int kHintTag = 0x4841;               // the hand's sweep along the tabs
+constexpr int kSettleTag = 0x5354;             // a new piece's squash and settle
+
+// The hand, as the sauce station shows it: finger up and to the left, pulsing between 0.9 and 1.2.
+constexpr const char* kHandPicture = "hand.png";
+constexpr float kHandDegrees = -45;
+constexpr Vec2 kHandPointOffset{40, -30};      // puts the fingertip on the point
+constexpr float kHandTabRise = 15;             // the fingertip touches a tab this far above its lower edge
+constexpr float kHandSmallScale = 0.9f;
+constexpr float kHandLargeScale = 1.2f;
+constexpr float kHandGrowSeconds = 0.25f;
+constexpr float kHandShrinkSeconds = 0.3f;
+constexpr float kHandGlideSeconds = 0.35f;     // from one tab to the next
+constexpr float kHandFadeSeconds = 0.5f;
+
+// A new piece lands: flattened, then a little tall, then at rest (kSettleSeconds in all).
+constexpr float kSquashSeconds = 0.07f, kSquashX = 1.22f, kSquashY = 0.8f;
+constexpr float kReboundSeconds = 0.08f, kReboundX = 0.92f, kReboundY = 1.08f;
+constexpr float kRestSeconds = VeBanhScene::kSettleSeconds - kSquashSeconds - kReboundSeconds;
 
 constexpr const char* kClickSound = "SoftClick3.mp3";
 constexpr const char* kSceneName = "VeBanhScene";
@@ -76,10 +100,13 @@ bool VeBanhScene::init() {
     if (!Layer::init()) return false;
     buildLayout();
     buildButtons();
+    buildHint();
 
     listenToTouches(this, this)->setSwallowTouches(false);
 
-    return buildPanels();
+    if (!buildPanels()) return false;
+    startHint();   // nothing is chosen on arrival, from the sauce or back from the oven
+    return true;
 }
 
 void VeBanhScene::buildLayout() {
@@ -159,6 +186,20 @@ void VeBanhScene::buildButtons() {
     addChild(editMenu_.get(), 0);
 }
 
+// Over the buttons, under the panels.
+void VeBanhScene::buildHint() {
+    hintPoints_.clear();
+    for (Button* tab : {cheeseButton_.get(), meatButton_.get(), vegetableButton_.get(), seasoningButton_.get()}) {
+        const Rect box = tab->getBoundingBox();
+        hintPoints_.emplace_back(box.getMidX(), box.getMinY() + kHandTabRise);
+    }
+    hand_ = Sprite::create(kHandPicture);
+    hand_->setName("hand");
+    hand_->setRotation(kHandDegrees);
+    hand_->setVisible(false);
+    addChild(hand_.get(), 0);
+}
+
 // Above the buttons, so a risen tray covers what it overlaps.
 bool VeBanhScene::buildPanels() {
     vegetablePanel_ = ChonRauLayer::create();
@@ -170,6 +211,13 @@ bool VeBanhScene::buildPanels() {
     addChild(cheesePanel_.get(), 0, std::string("cheese-panel"));
     addChild(meatPanel_.get(), 0, std::string("meat-panel"));
     addChild(seasoningPanel_.get(), 0, std::string("seasoning-panel"));
+
+    // Each tray stops short of the pizza's top, so the child still sees where the pieces will go.
+    const float trayTop = pizzaCentre_.y + kPlacementRadius - kPizzaBandAboveTray;
+    vegetablePanel_->setShownTrayTop(trayTop);
+    cheesePanel_->setShownTrayTop(trayTop);
+    meatPanel_->setShownTrayTop(trayTop);
+    seasoningPanel_->setShownTrayTop(trayTop);
 
     installListeners(*vegetablePanel_, kVegetablePieces);
     installListeners(*cheesePanel_, kCheesePieces);
@@ -227,6 +275,7 @@ void VeBanhScene::onCategoryPressed(Panel& panel, int id) {
     SoundManager::sharedSoundManager()->playSound(kClickSound);
     placementBlocked_ = true;
     candidateNames_.clear();
+    stopHint();
     cancelPendingSwap();
     if (openPanel_ == kNoPanel || openPanel_ == id) {
         panel.show();
@@ -260,14 +309,54 @@ void VeBanhScene::setEnableButton(bool enabled) {
         button->setEnabled(enabled);
 }
 
+// --- The hint: a pulse under each tab, left to right, then it fades; twice, then it rests ---
+
+bool VeBanhScene::isHintShowing() const { return hand_ && hand_->isVisible(); }
+
+void VeBanhScene::startHint() {
+    if (!hand_ || hintPoints_.empty()) return;
+    hand_->stopActionByTag(kHintTag);
+    const Vec2 start = hintPoints_.front() + kHandPointOffset;
+    hand_->setPosition(start);
+    hand_->setScale(kHandSmallScale);
+    hand_->setOpacity(255);
+    hand_->setVisible(true);
+    std::vector<RefPtr<Action>> sweep;
+    for (size_t tab = 0; tab < hintPoints_.size(); ++tab) {
+        if (tab > 0) sweep.push_back(MoveTo::create(kHandGlideSeconds, hintPoints_[tab] + kHandPointOffset));
+        sweep.push_back(ScaleTo::create(kHandGrowSeconds, kHandLargeScale));
+        sweep.push_back(ScaleTo::create(kHandShrinkSeconds, kHandSmallScale));
+    }
+    sweep.push_back(FadeOut::create(kHandFadeSeconds));
+    sweep.push_back(CallFunc::create([this, start]() {
+        hand_->setPosition(start);
+        hand_->setOpacity(255);
+    }));
+    RefPtr<Action> hint = Sequence::create(Repeat::create(Sequence::create(std::move(sweep)), kHintRounds), Hide::create());
+    hint->setTag(kHintTag);
+    hand_->runAction(hint.get());
+}
+
+void VeBanhScene::stopHint() {
+    if (!hand_) return;
+    hand_->stopActionByTag(kHintTag);
+    hand_->setVisible(false);
+}
+
 // --- The pieces ---
 
 bool VeBanhScene::isOnPizza(Vec2 location) const { return location.distance(pizzaCentre_) < kPlacementRadius; }
 
+// A tap on the pizza with nothing chosen shows the way to the tabs again.
 bool VeBanhScene::onTouchBegan(Touch* touch) {
     if (placementBlocked_) return false;
     const Vec2 location = touch->getLocation();
-    if (!candidateNames_.empty() && isOnPizza(location)) placePiece(location);
+    if (!isOnPizza(location)) return true;
+    if (candidateNames_.empty()) {
+        if (!isHintShowing()) startHint();
+        return true;
+    }
+    placePiece(location);
     return true;
 }
 
@@ -288,6 +377,24 @@ void VeBanhScene::placePiece(Vec2 location) {
     pizza->addNode(piece.get());
     toppings.push_back(piece);
     dragIndex_ = static_cast<int>(toppings.size()) - 1;
+    SoundManager::sharedSoundManager()->playSound(kLandingSound);
+    settle(piece.get());
+}
+
+// Starts from scale 1, so a piece is never at rest at any other scale.
+void VeBanhScene::settle(Sprite* piece) {
+    RefPtr<Action> squash = Sequence::create(ScaleTo::create(kSquashSeconds, kSquashX, kSquashY),
+                                             ScaleTo::create(kReboundSeconds, kReboundX, kReboundY),
+                                             ScaleTo::create(kRestSeconds, 1.0f, 1.0f));
+    squash->setTag(kSettleTag);
+    piece->runAction(squash.get());
+}
+
+void VeBanhScene::settleAllPieces() {
+    for (const RefPtr<Sprite>& piece : Pizza::getInstance()->getToppings()) {
+        piece->stopActionByTag(kSettleTag);
+        piece->setScale(1);
+    }
 }
 
 // Outside the circle nothing moves: the piece waits at its last place inside and jumps back
@@ -334,6 +441,12 @@ void VeBanhScene::onClear() {
 }
 
 // The pieces stay in the pizza's container, which the pizza keeps alive beyond this scene.
-void VeBanhScene::onDone() { SceneExit::go(kSceneName, "done-btn.png"); }
+void VeBanhScene::onDone() {
+    settleAllPieces();   // the oven draws the pizza as it is now
+    SceneExit::go(kSceneName, "done-btn.png");
+}
 
-void VeBanhScene::onBack() { SceneExit::go(kSceneName, "back-btn.png"); }
+void VeBanhScene::onBack() {
+    settleAllPieces();
+    SceneExit::go(kSceneName, "back-btn.png");
+}

@@ -1,8 +1,10 @@
 // VeBanhScene: the topping station. The sauced pizza lies on a plate; four tabs along the top open
-// the cheese, meat, vegetable and seasoning panels. After a pick every tap on the pizza puts one
-// piece of that topping under the finger, and the piece follows the finger while it stays down
-// inside the pizza. Undo takes the last piece off, clear takes them all; done sends the pizza with
-// every piece to the oven, back returns to the sauce. Missing pictures leave that item or piece out.
+// the cheese, meat, vegetable and seasoning panels, whose trays leave the top of the pizza in view.
+// While nothing is chosen a hand points at the tabs (a tap on the pizza brings it back). After a
+// pick every tap on the pizza puts one piece of that topping under the finger, with a soft pop and
+// a little squash; the piece follows the finger while it stays down inside the pizza. Undo takes
+// the last piece off, clear takes them all; done sends the pizza with every piece to the oven, back
+// returns to the sauce. Missing pictures or sounds leave that item, piece, hand or pop out.
 #pragma once
 
 #include <string>
@@ -36,6 +38,10 @@ public:
     static constexpr float kPieceMaxDegrees = 180;
     static constexpr int kCopiesPerPick = 3;          // names a pick adds to the candidates
     static constexpr float kSwapSeconds = 0.3f;       // a swapped-in panel rises this long after the press
+    static constexpr float kPizzaBandAboveTray = 70;  // an open tray leaves this much of the pizza's top in view
+    static constexpr const char* kLandingSound = "pop.mp3";
+    static constexpr float kSettleSeconds = 0.24f;    // a new piece's squash and settle, back at scale 1
+    static constexpr int kHintRounds = 2;             // sweeps of the hand along the tabs before it rests
 
     // A scene holding a new VeBanhScene; the scene stays empty if building fails.
     [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
@@ -56,6 +62,9 @@ public:
     const std::vector<std::string>& getCandidateNames() const { return candidateNames_; }
     int getDragIndex() const { return dragIndex_; }
     engine::Vec2 getPizzaCentre() const { return pizzaCentre_; }
+    // The hand pointing at the tabs: shown while it sweeps, hidden once it rests or a tab is chosen.
+    engine::Sprite* getHint() const { return hand_.get(); }
+    bool isHintShowing() const;
     ChonHatLayer* getCheesePanel() const { return cheesePanel_.get(); }
     ChonQueLayer* getMeatPanel() const { return meatPanel_.get(); }
     ChonRauLayer* getVegetablePanel() const { return vegetablePanel_.get(); }
@@ -73,6 +82,7 @@ private:
     void buildLayout();
     void buildButtons();
     bool buildPanels();
+    void buildHint();
     template <typename Panel>
     void installListeners(Panel& panel, const char* toppingPattern);
 
@@ -85,9 +95,16 @@ private:
     void cancelPendingSwap();
     void onPanelHidden();
 
+    // --- The hint ---
+    void startHint();
+    void stopHint();
+
     // --- The pieces ---
     bool isOnPizza(engine::Vec2 location) const;
     void placePiece(engine::Vec2 location);
+    void settle(engine::Sprite* piece);
+    // Ends every squash at once, at scale 1: the pizza leaves (or is drawn) with its pieces at rest.
+    void settleAllPieces();
     void removeAllToppings();
     void onUndo();
     void onClear();
@@ -110,6 +127,8 @@ private:
     engine::RefPtr<ChonHatLayer> cheesePanel_;
     engine::RefPtr<ChonQueLayer> meatPanel_;
     engine::RefPtr<ChonSushiLayer> seasoningPanel_;
+    engine::RefPtr<engine::Sprite> hand_;
+    std::vector<engine::Vec2> hintPoints_;    // where the fingertip touches each tab, left to right
 
     int openPanel_ = kNoPanel;
     bool placementBlocked_ = false;

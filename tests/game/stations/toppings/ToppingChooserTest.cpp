@@ -79,11 +79,14 @@ TEST_F(ToppingChooserTest, TheShownTrayRisesToItsPlaceOnEveryScreenShape) {
         engine::Rect tray = screenBoxOf("panel/tray");
         EXPECT_GE(tray.getMinY(), 0) << "the tray is fully on screen";
         EXPECT_LE(tray.getMaxY(), shape.height);
-        // The grid hangs inside the tray: the meat grid's four rows fill it with 50 to spare.
-        engine::Rect first = screenBoxOf("panel/item-0");
-        engine::Rect last = screenBoxOf("panel/item-9");
-        EXPECT_FLOAT_EQ(tray.getMaxY() - first.getMaxY(), 50);
-        EXPECT_FLOAT_EQ(last.getMinY() - tray.getMinY(), 50);
+        // The meat cards sit in the tray's weave, as much room above them as below, centred.
+        const engine::Rect inner = panel->getTray()->getNodeToWorldTransform().applyToRect(panel->getInnerArea());
+        EXPECT_GT(inner.getMinY(), tray.getMinY());
+        EXPECT_LT(inner.getMaxY(), tray.getMaxY());
+        const engine::Rect first = screenBoxOf("panel/item-0");
+        const engine::Rect last = screenBoxOf("panel/item-9");
+        EXPECT_GT(last.getMinY(), inner.getMinY());
+        EXPECT_NEAR(inner.getMaxY() - first.getMaxY(), last.getMinY() - inner.getMinY(), 0.01f);
         EXPECT_FLOAT_EQ(screenBoxOf("panel/item-1").getMidX(), 384) << "the grid is centred";
     }
 }

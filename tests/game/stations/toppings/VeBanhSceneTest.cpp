@@ -1,21 +1,30 @@
-// The topping station driven as a child plays it: the layout on both screen shapes, opening,
-// swapping and closing the panels, placing and dragging pieces, undo and clear (also with a
-// second finger mid-drag), cancelled touches, and what done and back hand on.
+// The topping station driven as a child plays it: the layout on both screen shapes, the open
+// trays (cards kept inside the weave, the pizza's top left in view), the hand pointing at the
+// tabs, opening, swapping and closing the panels, placing pieces (the pop and the squash) and
+// dragging them, undo and clear (also with a second finger mid-drag), cancelled touches, and what
+// done and back hand on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/audio/RecordingBackend.h"
+#include "engine/render/Image.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
+#include "engine/system/SettingsStore.h"
+#include "game/services/SoundManager.h"
 #include "game/state/Pizza.h"
 #include "game/stations/toppings/ChonHatLayer.h"
 #include "game/stations/toppings/ChonQueLayer.h"
 #include "game/stations/toppings/ChonRauLayer.h"
 #include "game/stations/toppings/ChonSushiLayer.h"
 #include "game/stations/toppings/VeBanhScene.h"
+#include "game/widgets/ClipEntity.h"
+#include "game/widgets/ScrollViewY.h"
 #include "support/GameTestHarness.h"
 
 using engine::RefPtr;
@@ -61,7 +70,31 @@ protected:
         return count;
     }
     int clicks() const { return soundCount("SoftClick3.mp3"); }
+
+    // On the pizza, in the band an open tray leaves in view above itself.
+    Vec2 aboveTheOpenTray() const { return centre() + Vec2(0, 260); }
+    // What the player sees of a tray's weave, on screen.
+    template <typename Panel>
+    static engine::Rect innerAreaOnScreen(const Panel* panel) {
+        return panel->getTray()->getNodeToWorldTransform().applyToRect(panel->getInnerArea());
+    }
+    // Where the hand's fingertip is: the picture's finger points up, its tip 55 above the centre.
+    Vec2 fingertip() const {
+        const Sprite* hand = station()->getHint();
+        return hand->convertToWorldSpace(Vec2(hand->getContentSize().width / 2, hand->getContentSize().height / 2 + 55));
+    }
+    std::vector<std::string> recordedPlays() const {
+        std::vector<std::string> files;
+        for (const engine::RecordingBackend::Call& call : recordedAudio().getCalls())
+            if (call.op == "playEffect") files.push_back(call.file);
+        return files;
+    }
 };
+
+bool isInside(const engine::Rect& inner, const engine::Rect& box, float slack = 0.01f) {
+    return box.getMinX() >= inner.getMinX() - slack && box.getMaxX() <= inner.getMaxX() + slack &&
+           box.getMinY() >= inner.getMinY() - slack && box.getMaxY() <= inner.getMaxY() + slack;
+}
 
 TEST_F(VeBanhSceneTest, TheLayoutFollowsTheScreenShape) {
     struct Shape { int height; bool shortScreen; const char* why; };
@@ -123,7 +156,7 @@ TEST_F(VeBanhSceneTest, APiecePlacesOnlyStrictlyInsideThePizzaAfterAPick) {
     EXPECT_LT(piece->getRotation(), 180);
     EXPECT_TRUE(piece->getTexture()->getPath().ends_with("phomai2.png"));
     EXPECT_EQ(piece->getName(), "piece-1");
-    EXPECT_EQ(clicks(), 2) << "placing is silent";
+    EXPECT_EQ(clicks(), 2) << "placing does not click";
 
     // Every tap inside places one more, each at its own rotation.
     for (int i = 0; i < 5; ++i) tap(centre() + Vec2(-100.0f + 40 * i, 50));
@@ -142,7 +175,7 @@ TEST_F(VeBanhSceneTest, WhileAPanelIsUpOrSinkingTapsOnThePizzaPlaceNothing) {
     EXPECT_TRUE(station()->getMeatPanel()->getActive());
     EXPECT_TRUE(station()->isPlacementBlocked());
     advance(0.3);
-    tap(centre() + Vec2(0, -230));   // on the tray, beside the grid
+    tap(aboveTheOpenTray());
     EXPECT_EQ(pieces().size(), 1u);
 
     // Pick again; during the 0.2 s sink the pizza still ignores taps.
@@ -332,7 +365,7 @@ TEST_F(VeBanhSceneTest, ASecondTabSwapsThePanelsAndItsPanelRisesAfterThreeTenths
         EXPECT_TRUE(station()->isPlacementBlocked()) << "a panel is up again";
         advance(0.3);
         EXPECT_FLOAT_EQ(meat->getTray()->getPositionY(), meat->getShownTrayY());
-        tap(centre() + Vec2(0, -230));
+        tap(aboveTheOpenTray());
         EXPECT_TRUE(pieces().empty());
     }
 }
@@ -499,6 +532,224 @@ TEST_F(VeBanhSceneTest, AMissingPiecePicturePlacesNothing) {
     EXPECT_TRUE(logContains("phomai0.png"));
     tap(centre() + Vec2(10, 10));
     EXPECT_TRUE(pieces().empty());
+}
+
+// Every tray on both shapes, the vegetable grid at rest, at both ends of its travel and pulled past
+// them as far as a finger can: the list's window is the tray's weave, no card pixel shows outside
+// it (on the lip, below the tray, over the buttons), and a tray that does not scroll shows every
+// card whole. Cards are one solid colour that nothing else has, so any pixel of it is a card's.
+TEST_F(VeBanhSceneTest, NoCardIsDrawnOutsideItsTraysInnerAreaAtAnyScrollPosition) {
+    const engine::Color4B cardColour{255, 0, 255, 255};
+    const auto isCardPixel = [](const uint8_t* rgba) { return rgba[0] > 200 && rgba[1] < 80 && rgba[2] > 200; };
+    writeSolidPicture("khay_2.png", 718, 680, {200, 150, 90, 255});
+    for (const char* tab : {"cheese.png", "meats.png", "veggies.png", "seasoning.png"})
+        writeSolidPicture(tab, 176, 120, {60, 160, 60, 255});
+    struct Cards { const char* pattern; int count; };
+    for (const Cards cards : {Cards{"D_Phomai%d.png", 6}, Cards{"D_Meat%d.png", 10}, Cards{"D_Rau%d.png", 18},
+                              Cards{"D_Seasoning%d.png", 5}})
+        for (int index = 0; index < cards.count; ++index)
+            writeSolidPicture(numberedPicture(cards.pattern, index), 190, 130, cardColour);
+
+    // One open tray at one scroll position (content y; 0 is the first row at the top).
+    auto checkTray = [&](auto* panel, float scrollY) {
+        SCOPED_TRACE("scrolled to " + std::to_string(scrollY));
+        ScrollViewY* list = panel->getList();
+        list->getContent()->setPositionY(scrollY);
+        runFrames(1);
+        const engine::Rect inner = innerAreaOnScreen(panel);
+        ClipEntity* clip = list->getClip();
+        const engine::Rect window = clip->getNodeToWorldTransform().applyToRect(clip->getWindowRect());
+        EXPECT_TRUE(isInside(inner, window)) << "the clip window stays in the weave";
+        if (!list->getEnableScroll())
+            for (const RefPtr<Button>& card : panel->getItems()) {
+                const engine::Rect box = card->getParent()->getNodeToWorldTransform().applyToRect(card->getBoundingBox());
+                EXPECT_TRUE(isInside(inner, box)) << card->getName() << " is shown whole";
+            }
+
+        const engine::Image frame = lastFrame();
+        ASSERT_FALSE(frame.isEmpty());
+        int inside = 0, outside = 0;
+        for (int row = 0; row < frame.getHeight(); ++row)
+            for (int column = 0; column < frame.getWidth(); ++column) {
+                const uint8_t* rgba = &frame.getData()[(static_cast<size_t>(row) * frame.getWidth() + column) * 4];
+                if (!isCardPixel(rgba)) continue;
+                const Vec2 centreOfPixel(column + 0.5f, static_cast<float>(frame.getHeight() - 1 - row) + 0.5f);
+                const engine::Rect withinOnePixel(inner.getMinX() - 1, inner.getMinY() - 1, inner.size.width + 2,
+                                                  inner.size.height + 2);
+                if (withinOnePixel.containsPoint(centreOfPixel)) ++inside;
+                else ++outside;
+            }
+        EXPECT_GT(inside, 0) << "the cards show";
+        EXPECT_EQ(outside, 0) << "card pixels outside the weave";
+    };
+
+    struct Shape { int height; const char* why; };
+    for (const Shape shape : {Shape{1024, "3:4 tablet, where the tray is shrunk to fit"}, Shape{1366, "9:16 phone"}}) {
+        SCOPED_TRACE(shape.why);
+        startHost(768, shape.height);
+        useOnlyTestAssets();
+        Pizza::getInstance()->reset1();
+        showScene(VeBanhScene::createScene());
+        ASSERT_NE(station(), nullptr);
+
+        tap("cheese-button");
+        advance(0.7);
+        checkTray(station()->getCheesePanel(), 0);
+        tap("meat-button");
+        advance(0.7);
+        checkTray(station()->getMeatPanel(), 0);
+        tap("seasoning-button");
+        advance(0.7);
+        checkTray(station()->getSeasoningPanel(), 0);
+        tap("vegetable-button");
+        advance(0.7);
+        ChonRauLayer* vegetables = station()->getVegetablePanel();
+        ScrollViewY* list = vegetables->getList();
+        const float pull = vegetables->getItems().front()->getContentSize().height / 2;   // a finger's reach past an end
+        for (const float scrollY : {list->getLowerBound() - pull, 0.0f, list->getUpperBound() / 2,
+                                    list->getUpperBound(), list->getUpperBound() + pull})
+            checkTray(vegetables, scrollY);
+    }
+}
+
+// On both shapes each tray rises to leave a band of the pizza above it, inside the screen; a tap on
+// the tray where it covers a button is the tray's, not the button's.
+TEST_F(VeBanhSceneTest, AnOpenTrayLeavesTheTopOfThePizzaInViewAndKeepsItsTouches) {
+    struct Shape { int height; const char* why; };
+    for (const Shape shape : {Shape{1024, "3:4 tablet"}, Shape{1366, "9:16 phone"}}) {
+        SCOPED_TRACE(shape.why);
+        ASSERT_NE(openStation(shape.height), nullptr);
+        const float pizzaTop = centre().y + VeBanhScene::kPlacementRadius;
+        for (const char* tab : {"cheese", "meat", "vegetable", "seasoning"}) {
+            SCOPED_TRACE(tab);
+            tap(std::string(tab) + "-button");
+            advance(0.7);
+            const engine::Rect tray = screenBoxOf(std::string(tab) + "-panel/tray");
+            EXPECT_LE(tray.getMaxY(), pizzaTop - VeBanhScene::kPizzaBandAboveTray + 0.01f);
+            EXPECT_GE(tray.getMinY(), 0);
+            EXPECT_FLOAT_EQ(tray.getMidX(), 384);
+        }
+        tap("seasoning-button");   // closes it
+        advance(0.3);
+
+        // Where the cheese tray covers the done button (the tablet's corner), a tap stays on the tray.
+        tap("cheese-button");
+        advance(0.4);
+        const engine::Rect tray = screenBoxOf("cheese-panel/tray");
+        const engine::Rect done = screenBoxOf("done-button");
+        const float left = std::max(tray.getMinX(), done.getMinX()), right = std::min(tray.getMaxX(), done.getMaxX());
+        const float bottom = std::max(tray.getMinY(), done.getMinY()), top = std::min(tray.getMaxY(), done.getMaxY());
+        if (right - left < 20 || top - bottom < 20) continue;   // the phone's tray clears the button
+        const Vec2 covered((left + right) / 2, (bottom + top) / 2);
+        for (const RefPtr<Button>& card : station()->getCheesePanel()->getItems())
+            ASSERT_FALSE(card->getParent()->getNodeToWorldTransform().applyToRect(card->getBoundingBox()).containsPoint(covered));
+        clearEvents();
+        tap(covered);
+        advance(0.5);
+        EXPECT_EQ(sceneName(), "VeBanhScene") << "done was not pressed through the tray";
+        EXPECT_TRUE(soundsPlayed().empty());
+        EXPECT_TRUE(station()->getCheesePanel()->getActive());
+    }
+}
+
+// The tablet's tray is shrunk to fit, the grid with it; a card still moves as far as the finger.
+TEST_F(VeBanhSceneTest, TheShrunkVegetableGridStaysUnderTheFinger) {
+    ASSERT_NE(openStation(1024), nullptr);
+    tap("vegetable-button");
+    advance(0.4);
+    ASSERT_LT(station()->getVegetablePanel()->getTray()->getScale(), 1.0f) << "the short screen shrinks the tray";
+    const Vec2 start = pointOf("vegetable-panel/item-10");
+    touchDown(start);
+    for (int step = 1; step <= 10; ++step) {
+        touchMove(start + Vec2(0, 12.0f * step));
+        runFrames(1);
+    }
+    EXPECT_NEAR(pointOf("vegetable-panel/item-10").y, start.y + 120, 0.5f);
+    touchUp(start + Vec2(0, 120));
+}
+
+TEST_F(VeBanhSceneTest, ALandingPiecePopsSoftlyAndSquashesThenSettlesAtItsOwnSize) {
+    struct Case { bool soundOn; const char* why; };
+    for (const Case c : {Case{true, "sound on: the pop is heard"}, Case{false, "sound switched off: nothing plays"}}) {
+        SCOPED_TRACE(c.why);
+        engine::SettingsStore::getInstance().setBoolForKey("ninja_sound_opt", c.soundOn);
+        SoundManager::sharedSoundManager()->resetForNewRun();
+        ASSERT_NE(openStation(), nullptr);
+        pick("meat-button", "meat-panel/item-4");
+        recordedAudio().clearCalls();
+
+        tap(centre() + Vec2(30, -40));
+        ASSERT_EQ(pieces().size(), 1u);
+        const std::vector<std::string> heard = recordedPlays();
+        if (c.soundOn) {
+            ASSERT_EQ(heard.size(), 1u);
+            EXPECT_TRUE(heard[0].ends_with(VeBanhScene::kLandingSound)) << heard[0];
+        } else {
+            EXPECT_TRUE(heard.empty());
+        }
+        Sprite* piece = pieces()[0].get();
+        EXPECT_FLOAT_EQ(piece->getScaleX(), 1) << "it lands at its own size";
+        EXPECT_FLOAT_EQ(piece->getScaleY(), 1);
+        runFrames(3);
+        EXPECT_GT(piece->getScaleX(), 1.05f) << "flattened as it lands";
+        EXPECT_LT(piece->getScaleY(), 0.95f);
+        advance(VeBanhScene::kSettleSeconds);
+        EXPECT_FLOAT_EQ(piece->getScaleX(), 1) << "at rest";
+        EXPECT_FLOAT_EQ(piece->getScaleY(), 1);
+        // A drag places nothing new, so it pops no more.
+        recordedAudio().clearCalls();
+        drag(centre() + Vec2(-80, 0), centre() + Vec2(-20, 60), 10);
+        EXPECT_EQ(recordedPlays().size(), c.soundOn ? 1u : 0u) << "one more piece, one more pop";
+    }
+
+    // Done straight after a landing: the oven gets the piece at rest.
+    tap(centre() + Vec2(-100, 100));
+    runFrames(2);
+    tap("done-button");
+    ASSERT_TRUE(waitForScene("NuongBanhScene"));
+    EXPECT_FLOAT_EQ(pieces().back()->getScaleX(), 1);
+    EXPECT_FLOAT_EQ(pieces().back()->getScaleY(), 1);
+}
+
+TEST_F(VeBanhSceneTest, TheHandPointsAtEachTabUntilOneIsChosenAndATapOnThePizzaBringsItBack) {
+    ASSERT_NE(openStation(), nullptr);
+    EXPECT_TRUE(station()->isHintShowing()) << "nothing is chosen on arrival";
+
+    // One sweep: the fingertip rests on each tab in turn, left to right.
+    const char* tabs[] = {"cheese-button", "meat-button", "vegetable-button", "seasoning-button"};
+    std::vector<int> visited;
+    for (int frame = 0; frame < 210; ++frame) {   // 3.5 s, inside the first sweep
+        for (int tab = 0; tab < 4; ++tab)
+            if (screenBoxOf(tabs[tab]).containsPoint(fingertip()) && (visited.empty() || visited.back() != tab))
+                visited.push_back(tab);
+        runFrames(1);
+    }
+    EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3}));
+    advance(4.5);
+    EXPECT_FALSE(station()->isHintShowing()) << "it rests after two sweeps";
+
+    tap(centre());
+    EXPECT_TRUE(station()->isHintShowing()) << "a tap on the pizza with nothing chosen shows it again";
+    EXPECT_TRUE(pieces().empty());
+
+    tap("cheese-button");
+    EXPECT_FALSE(station()->isHintShowing()) << "a tab is chosen";
+    advance(0.3);
+    tap(aboveTheOpenTray());
+    EXPECT_FALSE(station()->isHintShowing()) << "the pizza waits while a tray is up";
+    tap("cheese-button");   // closed without a pick
+    advance(0.25);
+    EXPECT_FALSE(station()->isHintShowing()) << "only a tap on the pizza brings it back";
+    tap(centre() + Vec2(0, 295));
+    EXPECT_FALSE(station()->isHintShowing()) << "beside the pizza";
+    tap(centre());
+    EXPECT_TRUE(station()->isHintShowing());
+
+    pick("cheese-button", "cheese-panel/item-2");
+    EXPECT_FALSE(station()->isHintShowing());
+    tap(centre());
+    EXPECT_EQ(pieces().size(), 1u);
+    EXPECT_FALSE(station()->isHintShowing()) << "something is chosen: the tap places it";
 }
 
 }  // namespace
