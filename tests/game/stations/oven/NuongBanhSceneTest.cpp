@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/director/Director.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/scene/RenderTexture.h"
@@ -218,7 +219,9 @@ TEST_F(NuongBanhSceneTest, BakingRunsOnTheClockFromTheDropToTheCuttingStation) {
     EXPECT_NEAR(eventsNamed("scene")[0].t - drop, 9.05, tolerance);
     EXPECT_TRUE(Pizza::getInstance()->getBakedOverlay()->isVisible()) << "the pizza goes on baked";
     EXPECT_TRUE(waitForScene("CutScene"));
-    EXPECT_TRUE(eventsNamed("sound-stop").empty()) << "nothing more to stop on leaving";
+    const int slide = handlesOf("Screen_Slide.mp3").at(0);
+    for (int stopped : stoppedHandles()) EXPECT_NE(stopped, slide) << "the slide of the change is heard out";
+    EXPECT_TRUE(engine::AudioEngine::getInstance().isEffectPlaying(slide));
 }
 
 TEST_F(NuongBanhSceneTest, BackDuringBakingLeavesStopsTheHumAndHidesTheBakedLook) {
@@ -229,8 +232,10 @@ TEST_F(NuongBanhSceneTest, BackDuringBakingLeavesStopsTheHumAndHidesTheBakedLook
     size_t eventsBefore = events().size();
     tap("back-button");
     EXPECT_FALSE(Pizza::getInstance()->getBakedOverlay()->isVisible());
-    ASSERT_GT(events().size(), eventsBefore);
-    EXPECT_EQ(events()[eventsBefore].find("file")->asString(), "Screen_Slide.mp3");
+    auto firstSound = std::find_if(events().begin() + static_cast<long>(eventsBefore), events().end(),
+                                   [](const engine::trace::Event& event) { return event.event == "sound"; });
+    ASSERT_NE(firstSound, events().end());
+    EXPECT_EQ(firstSound->find("file")->asString(), "Screen_Slide.mp3");
     ASSERT_TRUE(waitForScene("VeBanhScene"));
     std::vector<int> stopped = stoppedHandles();
     EXPECT_NE(std::find(stopped.begin(), stopped.end(), handlesOf(NuongBanhScene::kHumSound).back()), stopped.end())
