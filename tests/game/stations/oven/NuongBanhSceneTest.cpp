@@ -261,6 +261,27 @@ TEST_F(NuongBanhSceneTest, WithEffectsOffThereIsNoHumToRepeatOrStop) {
     EXPECT_TRUE(eventsNamed("sound-stop").empty());
 }
 
+TEST_F(NuongBanhSceneTest, BakingBrownsTheBaseUnderTheToppingsWhichKeepTheirColours) {
+    layPizza();
+    // A small piece in the middle of the baked square: baked look around it, the piece on top.
+    writeSolidPicture("test-small-topping.png", 20, 20, kTopping);
+    engine::RefPtr<engine::Sprite> piece = engine::Sprite::create("test-small-topping.png");
+    piece->setPosition(Pizza::getInstance()->getCentre() + kBakedOffset);
+    piece->setLocalZOrder(99);
+    Pizza::getInstance()->addNode(piece.get());
+    Pizza::getInstance()->getToppings().push_back(piece);
+    showScene(NuongBanhScene::createScene());
+    oven_ = dynamic_cast<NuongBanhScene*>(sceneLayer());
+    dragTrayTo(ovenY());
+    advance(9.5);
+    ASSERT_TRUE(waitForScene("CutScene"));
+    runFrames(1);
+    const Vec2 centre = dynamic_cast<CutScene*>(sceneLayer())->getCutCentre();
+    EXPECT_EQ(pixelAt(centre + kBakedOffset), kTopping) << "the piece over the baked base keeps its colour";
+    EXPECT_EQ(pixelAt(centre + kBakedOffset + Vec2(15, 15)), kBaked) << "the base around it is baked";
+    EXPECT_EQ(pixelAt(centre + kToppingOffset), kTopping);
+}
+
 TEST_F(NuongBanhSceneTest, TheBakedLookShowsAtCuttingAndHidesWhenThePlayerBacksOut) {
     oven_ = showOven();
     dragTrayTo(ovenY());
