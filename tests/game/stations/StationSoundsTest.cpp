@@ -185,8 +185,9 @@ TEST_P(StationSounds, NothingTheStationStartedPlaysASecondAfterItIsLeft) {
         EXPECT_TRUE(repeatWasPlaying) << station.repeatedSound << " was repeating when the station was left";
         for (size_t i = static_cast<size_t>(left); i < events().size(); ++i) {
             const engine::trace::Event& event = events()[i];
-            if (event.event == "sound")
+            if (event.event == "sound") {
                 EXPECT_NE(event.find("file")->asString(), station.repeatedSound) << "repeated after leaving";
+            }
         }
     }
 }
