@@ -108,10 +108,13 @@ bool go(const std::string& from, const std::string& control, const std::function
         engine::log::warn("SceneFlow: no scene change for '", control, "' of ", from);
         return false;
     }
-    if (row->sound) SoundManager::sharedSoundManager()->playSound(row->sound);
+    SoundManager* sound = SoundManager::sharedSoundManager();
+    sound->leaveScene();
+    if (row->sound) sound->playSoundBeyondScene(row->sound);
     if (row->doneFirst) row->doneFirst();
     if (sceneWork) sceneWork();
     RefPtr<Scene> next = row->createScene();
+    sound->stopLeftSoundsAfter(next.get(), row->transition == SceneTransition::None ? 0 : kTransitionSeconds);
     engine::Director* director = engine::Director::getInstance();
     if (row->transition == SceneTransition::None && !director->getRunningScene()) {
         director->runWithScene(next.get());

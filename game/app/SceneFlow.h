@@ -33,8 +33,9 @@ const SceneChange* find(const std::string& from, const std::string& control);
 // Makes go() the way scenes move on (SceneExit's handler).
 void install();
 
-// Plays the row's sound, does its done-first work (then sceneWork, for what needs the scene's own
-// data), builds the next scene and asks the Director to show it through the row's transition.
+// Ends the leaving scene's sounds (its repeats now, its effects once it has slid away), plays the
+// row's sound, does its done-first work (then sceneWork, for what needs the scene's own data),
+// builds the next scene and asks the Director to show it through the row's transition.
 // false (one log line, nothing done) when there is no such row.
 bool go(const std::string& from, const std::string& control, const std::function<void()>& sceneWork = {});
 

@@ -1,12 +1,21 @@
 #include "game/services/SoundManager.h"
 
+#include <algorithm>
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/Sequence.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/system/Trace.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/system/SettingsStore.h"
+#include "engine/system/Trace.h"
 
 namespace {
 constexpr const char* kMusicSwitchKey = "ninja_music_opt";
 constexpr const char* kSoundSwitchKey = "ninja_sound_opt";
+constexpr size_t kEffectsBeforeForgetting = 64;   // a long visit drops handles that have ended
 }  // namespace
 
 SoundManager* SoundManager::sharedSoundManager() {
@@ -23,9 +32,13 @@ void SoundManager::resetForNewRun() {
     musicFile_.clear();
     musicLoop_ = false;
     musicResumable_ = musicEnabled_;
+    // A fresh run starts with a fresh audio engine and scenes: nothing of the last one is stopped.
+    sceneEffects_.clear();
+    leavingEffects_.clear();
+    repeats_.clear();
 }
 
-int SoundManager::playSound(const char* file) {
+int SoundManager::startEffect(const char* file) {
     if (!file) return -1;
     if (!soundEnabled_) {
         engine::trace::emit("sound", {{"file", file}, {"handle", -1}});   // asked for, not started
@@ -34,8 +47,89 @@ int SoundManager::playSound(const char* file) {
     return audio_->playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
+int SoundManager::playSound(const char* file) {
+    const int handle = startEffect(file);
+    if (handle == -1) return -1;
+    if (sceneEffects_.size() >= kEffectsBeforeForgetting) forgetEndedEffects();
+    sceneEffects_.push_back(handle);
+    return handle;
+}
+
+int SoundManager::playSoundBeyondScene(const char* file) { return startEffect(file); }
+
 void SoundManager::stopSound(int handle) {
     if (handle != -1) audio_->stopEffect(handle);
+}
+
+void SoundManager::forgetEndedEffects() {
+    std::erase_if(sceneEffects_, [this](int handle) { return !audio_->isEffectPlaying(handle); });
+}
+
+void SoundManager::stopEffects(std::vector<int>& handles) {
+    std::vector<int> stopping;
+    stopping.swap(handles);
+    for (int handle : stopping) audio_->stopEffect(handle);   // an ended one stops nothing
+}
+
+// --- Repeats ---
+
+int SoundManager::startRepeat(engine::Node* host, const char* file, float everySeconds) {
+    if (!host || !file) return -1;
+    if (!soundEnabled_) {
+        startEffect(file);   // reported as asked for; no repeat runs for a switched-off sound
+        return -1;
+    }
+    const int id = nextRepeat_++;
+    const std::string name = file;
+    // Every copy belongs to the scene, like any effect; stopRepeat stops the one playing last.
+    Repeat& repeat = repeats_[id];
+    repeat.handle = playSound(file);
+    repeat.action = engine::RepeatForever::create(
+        engine::Sequence::create(engine::DelayTime::create(everySeconds), engine::CallFunc::create([this, id, name] {
+            auto it = repeats_.find(id);
+            if (it != repeats_.end()) it->second.handle = playSound(name.c_str());
+        })).get());
+    host->runAction(repeat.action.get());
+    return id;
+}
+
+void SoundManager::stopRepeat(int repeat) {
+    auto it = repeats_.find(repeat);
+    if (it == repeats_.end()) return;
+    Repeat ended = std::move(it->second);
+    repeats_.erase(it);
+    if (ended.action && ended.action->getTarget() && engine::SceneHost::get())
+        engine::SceneHost::get()->removeAction(ended.action.get());
+    stopSound(ended.handle);
+}
+
+bool SoundManager::isRepeating(int repeat) const {
+    auto it = repeats_.find(repeat);
+    return it != repeats_.end() && it->second.action && it->second.action->getTarget();
+}
+
+int SoundManager::getRepeatHandle(int repeat) const {
+    auto it = repeats_.find(repeat);
+    return it == repeats_.end() ? -1 : it->second.handle;
+}
+
+// --- Leaving a scene ---
+
+void SoundManager::leaveScene() {
+    while (!repeats_.empty()) stopRepeat(repeats_.begin()->first);
+    stopEffects(leavingEffects_);
+    leavingEffects_.swap(sceneEffects_);
+}
+
+void SoundManager::stopLeftSoundsAfter(engine::Node* incoming, float afterSeconds) {
+    if (!incoming) {
+        stopEffects(leavingEffects_);
+        return;
+    }
+    // On the incoming scene, so it waits until that scene runs and ends with it.
+    incoming->runAction(engine::Sequence::create(engine::DelayTime::create(afterSeconds),
+                                                 engine::CallFunc::create([this] { stopEffects(leavingEffects_); }))
+                            .get());
 }
 
 void SoundManager::playMusic(const char* file, bool loop) {

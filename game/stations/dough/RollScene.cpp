@@ -133,14 +133,10 @@ bool RollScene::onTouchBegan(Touch* touch) {
     rolling_ = true;
     pin_->stopAllActions();
     pin_->setRotation(0);
-    soundHandle_ = SoundManager::sharedSoundManager()->playSound(kRollingSound);
     stopAllActions();
-    if (soundHandle_ != -1) {
-        // A new copy every 5 s, the sound's own length, while the pin is held.
-        runAction(RepeatForever::create(Sequence::create(DelayTime::create(kRollSoundRepeatSeconds), CallFunc::create([this]() {
-                                            soundHandle_ = SoundManager::sharedSoundManager()->playSound(kRollingSound);
-                                        })).get()));
-    }
+    stopRollingSound();
+    // A new copy every 5 s, the sound's own length, while the pin is held.
+    rollRepeat_ = SoundManager::sharedSoundManager()->startRepeat(this, kRollingSound, kRollSoundRepeatSeconds);
     return true;
 }
 
@@ -170,15 +166,18 @@ void RollScene::advanceDough(int toStage) {
 void RollScene::onTouchEnded(Touch* touch) {
     (void)touch;
     if (rolling_) {
-        stopAllActions();   // ends the sound repeat
+        stopAllActions();
         stopRollingSound();
         startRocking();     // from wherever the pin was left
     }
     rolling_ = false;
 }
 
+int RollScene::getSoundHandle() const { return SoundManager::sharedSoundManager()->getRepeatHandle(rollRepeat_); }
+
 void RollScene::stopRollingSound() {
-    SoundManager::sharedSoundManager()->stopSound(soundHandle_);
+    SoundManager::sharedSoundManager()->stopRepeat(rollRepeat_);
+    rollRepeat_ = -1;
 }
 
 // --- Leaving ---
@@ -188,11 +187,6 @@ void RollScene::onBack() {
     // station falling due then would undo the child's choice.
     banner_->stopAllActions();
     SceneExit::go(kSceneName, "back-btn.png");
-}
-
-void RollScene::onEnter() {
-    Layer::onEnter();
-    soundHandle_ = -1;
 }
 
 void RollScene::onExit() {

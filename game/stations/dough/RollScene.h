@@ -24,13 +24,12 @@ public:
 
     ~RollScene() override;
     bool init() override;
-    void onEnter() override;
     void onExit() override;
     std::string getDescription() const override { return "RollScene"; }
 
     int getRollCount() const { return rollCount_; }
     bool isRolling() const { return rolling_; }
-    int getSoundHandle() const { return soundHandle_; }
+    int getSoundHandle() const;   // the rolling copy playing last; -1 when none
     // Where rolling counts: the box of the first dough picture, taken once after the layout.
     engine::Rect getDoughBox() const { return doughBox_; }
 
@@ -64,5 +63,5 @@ private:
     engine::Rect doughBox_;
     bool rolling_ = false;
     int rollCount_ = 0;
-    int soundHandle_ = -1;
+    int rollRepeat_ = -1;   // the rolling sound's repeat; -1 when none runs
 };

@@ -337,15 +337,10 @@ void MixingStation::bringSpoonIn() {
 
 void MixingStation::startStirring() {
     stirring_ = true;
-    SoundManager* sound = SoundManager::sharedSoundManager();
-    soundHandle_ = sound->playSound(kStirringSound);
     stopAllActions();
-    if (soundHandle_ != -1) {
-        // A new copy every 3 s; the sound is exactly that long, so the copies butt together.
-        runAction(RepeatForever::create(Sequence::create(DelayTime::create(kStirSoundRepeatSeconds), CallFunc::create([this]() {
-                                            soundHandle_ = SoundManager::sharedSoundManager()->playSound(kStirringSound);
-                                        })).get()));
-    }
+    stopStirringSound();
+    // A new copy every 3 s; the sound is exactly that long, so the copies butt together.
+    stirRepeat_ = SoundManager::sharedSoundManager()->startRepeat(this, kStirringSound, kStirSoundRepeatSeconds);
     mixture_->runAction(RepeatForever::create(RotateBy::create(kMixtureSpinSeconds, kMixtureSpinDegrees).get()));
     const size_t count = bowlItems_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -377,25 +372,23 @@ void MixingStation::stirTo(Vec2 location) {
 }
 
 void MixingStation::stopStirring() {
-    if (!recipe_.stopsOwnActionsAtEveryTouchEnd) stopAllActions();   // ends the sound repeat
+    if (!recipe_.stopsOwnActionsAtEveryTouchEnd) stopAllActions();
     stopStirringSound();
     mixture_->stopAllActions();
     for (RefPtr<Sprite>& item : bowlItems_) item->stopAllActions();   // the spinning halts where it is
     stirring_ = false;
 }
 
+int MixingStation::getSoundHandle() const { return SoundManager::sharedSoundManager()->getRepeatHandle(stirRepeat_); }
+
 void MixingStation::stopStirringSound() {
-    SoundManager::sharedSoundManager()->stopSound(soundHandle_);
+    SoundManager::sharedSoundManager()->stopRepeat(stirRepeat_);
+    stirRepeat_ = -1;
 }
 
 // --- Leaving ---
 
 void MixingStation::onBack() { SceneExit::go(recipe_.sceneName, kBackControl); }
-
-void MixingStation::onEnter() {
-    Layer::onEnter();
-    soundHandle_ = -1;
-}
 
 void MixingStation::onExit() {
     if (recipe_.stopsOwnActionsOnExit) stopAllActions();

@@ -22,7 +22,6 @@ class MixingStation : public engine::Layer {
 public:
     ~MixingStation() override;
     bool init() override;
-    void onEnter() override;
     void onExit() override;
     std::string getDescription() const override { return recipe_.sceneName; }
 
@@ -33,7 +32,7 @@ public:
     bool isPickingEnabled() const { return pickingEnabled_; }
     float getStirCount() const { return stirCount_; }
     int getSelectedIndex() const { return selectedIndex_; }
-    int getSoundHandle() const { return soundHandle_; }
+    int getSoundHandle() const;   // the stirring copy playing last; -1 when none
     // The 200 x 200 square round the bowl's centre that a dragged item must touch to go in.
     engine::Rect getDropSquare() const;
 
@@ -91,5 +90,5 @@ private:
     bool allAdded_ = false;
     bool stirring_ = false;
     float stirCount_ = 0;
-    int soundHandle_ = -1;
+    int stirRepeat_ = -1;   // the stirring sound's repeat; -1 when none runs
 };

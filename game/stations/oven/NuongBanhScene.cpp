@@ -7,7 +7,6 @@
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/MoveTo.h"
-#include "engine/actions/RepeatForever.h"
 #include "engine/actions/RotateBy.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
@@ -167,10 +166,7 @@ void NuongBanhScene::capturePizza() {
 
 void NuongBanhScene::onEnter() {
     Layer::onEnter();
-    playHum();
-    if (ovenSoundHandle_ == -1) return;   // effects are off: no hum to repeat
-    runAction(RepeatForever::create(
-        Sequence::create(DelayTime::create(kHumRepeatSeconds), CallFunc::create([this] { playHum(); })).get()));
+    humRepeat_ = SoundManager::sharedSoundManager()->startRepeat(this, kHumSound, kHumRepeatSeconds);
 }
 
 void NuongBanhScene::onExit() {
@@ -179,11 +175,11 @@ void NuongBanhScene::onExit() {
     Layer::onExit();
 }
 
-void NuongBanhScene::playHum() { ovenSoundHandle_ = SoundManager::sharedSoundManager()->playSound(kHumSound); }
+int NuongBanhScene::getOvenSoundHandle() const { return SoundManager::sharedSoundManager()->getRepeatHandle(humRepeat_); }
 
 void NuongBanhScene::stopHum() {
-    // Only the latest hum can still be sounding: each lasts at most the 1 s between two of them.
-    SoundManager::sharedSoundManager()->stopSound(ovenSoundHandle_);
+    SoundManager::sharedSoundManager()->stopRepeat(humRepeat_);
+    humRepeat_ = -1;
 }
 
 // --- Dragging the tray ---
@@ -252,7 +248,6 @@ void NuongBanhScene::runTimer() {
 
 void NuongBanhScene::ringBell() {
     SoundManager::sharedSoundManager()->playSound(kBellSound);
-    stopAllActions();   // the hum's repeat runs on this layer
     stopHum();
 }
 

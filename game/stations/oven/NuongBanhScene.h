@@ -39,7 +39,7 @@ public:
     // --- What tests look at ---
     bool isDragging() const { return dragging_; }
     bool isInputEnabled() const { return inputEnabled_; }
-    int getOvenSoundHandle() const { return ovenSoundHandle_; }
+    int getOvenSoundHandle() const;   // the latest hum; -1 when effects are off or it has stopped
     engine::Sprite* getTray() const { return tray_.get(); }
     engine::Sprite* getOven() const { return oven_.get(); }
     engine::Sprite* getDoor() const { return door_.get(); }
@@ -55,7 +55,6 @@ private:
     void buildLayout();
     void capturePizza();
 
-    void playHum();
     void stopHum();
     void raiseTimer();
     void runTimer();
@@ -76,5 +75,5 @@ private:
     bool dragging_ = false;
     bool inputEnabled_ = true;
     bool leaving_ = false;      // back or the hand-off has asked for the next scene
-    int ovenSoundHandle_ = 0;   // the latest hum; -1 when effects are off
+    int humRepeat_ = -1;        // the hum's repeat in the sound manager; -1 when none runs
 };

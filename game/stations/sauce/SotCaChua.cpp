@@ -3,6 +3,7 @@
 #include "game/stations/sauce/SotCaChua.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
@@ -43,7 +44,7 @@ constexpr float kHandDegrees = -45;
 constexpr Vec2 kHandPointOffset{40, -30};      // puts the fingertip on the icon and the plate
 constexpr float kSmearRaise = 10;              // the smear covers the scoop, not the spoon's edge
 constexpr float kScrapeRepeatSeconds = 0.5f;
-constexpr int kScrapingTag = 7;
+constexpr float kStampSpacingOfRadius = 0.25f;   // a stroke's stamps lie this fraction of the brush apart
 
 constexpr const char* kClickSound = "SoftClick3.mp3";
 constexpr const char* kSceneName = "SotCaChua";
@@ -176,17 +177,18 @@ bool SotCaChua::onTouchBegan(Touch* touch) {
         dragging_ = true;
         hand_->stopAllActions();
         hand_->setVisible(false);   // for good
-        if (paintingEnabled_ && soundHandle_ != -1) startScraping();
+        if (paintingEnabled_ && SoundManager::sharedSoundManager()->isSoundEnabled()) startScraping();
     }
     return true;
 }
 
 void SotCaChua::onTouchMoved(Touch* touch) {
     if (!dragging_) return;
-    spoon_->setPosition(spoon_->getPosition() + (touch->getLocation() - touch->getPreviousLocation()));
+    const Vec2 from = spoon_->getPosition();
+    spoon_->setPosition(from + (touch->getLocation() - touch->getPreviousLocation()));
     if (!paintingEnabled_) return;
-    if (!isScrapingRepeating()) startScraping();   // the drag in which painting began
-    stampSmear();
+    if (!scrapingAsked_) startScraping();   // the drag in which painting began
+    stampSmearAlong(from, spoon_->getPosition());
 }
 
 void SotCaChua::onTouchEnded(Touch* touch) {
@@ -194,7 +196,6 @@ void SotCaChua::onTouchEnded(Touch* touch) {
     if (!dragging_) return;
     dragging_ = false;
     forwardButton_->setVisible(true);   // stays shown
-    stopAllActions();                   // ends the scraping repeat
     stopScrapingSound();
 }
 
@@ -223,31 +224,41 @@ void SotCaChua::update(float dt) {
     }
 }
 
-bool SotCaChua::isScrapingRepeating() { return getActionByTag(kScrapingTag) != nullptr; }
+int SotCaChua::getSoundHandle() const { return SoundManager::sharedSoundManager()->getRepeatHandle(scrapeRepeat_); }
 
-// A new copy every 0.5 s, the sound's own length, while the loaded spoon is held.
+// A new copy every 0.5 s, the sound's own length, while the loaded spoon is held. Asked for once
+// a drag: with effects off nothing plays and nothing repeats.
 void SotCaChua::startScraping() {
-    stopAllActions();
-    soundHandle_ = SoundManager::sharedSoundManager()->playSound(kScrapingSound);
-    RefPtr<Action> repeat = RepeatForever::create(Sequence::create(DelayTime::create(kScrapeRepeatSeconds), CallFunc::create([this]() {
-                                                      soundHandle_ = SoundManager::sharedSoundManager()->playSound(kScrapingSound);
-                                                  })).get());
-    repeat->setTag(kScrapingTag);
-    runAction(repeat.get());
+    stopScrapingSound();
+    scrapeRepeat_ = SoundManager::sharedSoundManager()->startRepeat(this, kScrapingSound, kScrapeRepeatSeconds);
+    scrapingAsked_ = true;
 }
 
-void SotCaChua::stampSmear() {
-    const Rect spoonBox = spoon_->getBoundingBox();
+// The spoon moved from `from` to `to` in one step: the smear is stamped along the whole way, so a
+// quick stroke paints a band rather than a row of separate blobs.
+void SotCaChua::stampSmearAlong(Vec2 from, Vec2 to) {
     RefPtr<Sprite> smear = Sprite::create("thia3.png");
+    const Size smearSize = smear->getContentSize();
+    const float radius = std::min(smearSize.width, smearSize.height) / 2;
+    const float spacing = std::max(1.0f, radius * kStampSpacingOfRadius);
+    const int steps = std::max(1, static_cast<int>(std::ceil((to - from).length() / spacing)));
+    // The smear's corner keeps the offset from the spoon's centre that it has at the spoon box.
+    const Rect spoonBox = spoon_->getBoundingBox();
+    const Vec2 cornerFromSpoon = Vec2(spoonBox.getMinX(), spoonBox.getMinY() + kSmearRaise) - to;
     smear->setAnchorPoint(Vec2(0, 0));
-    smear->setPosition(spoonBox.getMinX(), spoonBox.getMinY() + kSmearRaise);
     sauceMask_->begin();
-    smear->visit();
+    for (int step = 1; step <= steps; ++step) {
+        const float along = static_cast<float>(step) / static_cast<float>(steps);
+        smear->setPosition(from + (to - from) * along + cornerFromSpoon);
+        smear->visit();
+    }
     sauceMask_->end();
 }
 
 void SotCaChua::stopScrapingSound() {
-    SoundManager::sharedSoundManager()->stopSound(soundHandle_);
+    SoundManager::sharedSoundManager()->stopRepeat(scrapeRepeat_);
+    scrapeRepeat_ = -1;
+    scrapingAsked_ = false;
 }
 
 // --- Controls ---
@@ -275,7 +286,6 @@ void SotCaChua::onBack() { SceneExit::go(kSceneName, "back-btn.png"); }
 // --- Leaving ---
 
 void SotCaChua::onExit() {
-    stopAllActions();
     stopScrapingSound();
     Layer::onExit();
 }

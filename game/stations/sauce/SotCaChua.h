@@ -41,7 +41,7 @@ public:
     bool isDragging() const { return dragging_; }
     bool isSpoonLoaded() const { return spoonLoaded_; }
     bool isPaintingEnabled() const { return paintingEnabled_; }
-    int getSoundHandle() const { return soundHandle_; }
+    int getSoundHandle() const;   // the scraping copy playing last; -1 when none
     engine::RenderTexture* getSauceMask() const { return sauceMask_.get(); }
 
     static constexpr const char* kScrapingSound = "Scooping_dough_into_liner.mp3";
@@ -57,9 +57,8 @@ private:
     void buildLayout();
     void startHint();
 
-    bool isScrapingRepeating();
     void startScraping();
-    void stampSmear();
+    void stampSmearAlong(engine::Vec2 from, engine::Vec2 to);
     void stopScrapingSound();
     void onClear();
     void onForward();
@@ -84,5 +83,6 @@ private:
     bool dragging_ = false;
     bool spoonLoaded_ = false;
     bool paintingEnabled_ = false;
-    int soundHandle_ = -1;
+    int scrapeRepeat_ = -1;       // the scraping sound's repeat; -1 when none runs
+    bool scrapingAsked_ = false;  // the scraping was started in this drag (effects on or off)
 };

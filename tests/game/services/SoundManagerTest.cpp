@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/scene/Scene.h"
 #include "engine/system/SettingsStore.h"
 #include "game/services/SoundManager.h"
 #include "support/GameTestHarness.h"
@@ -111,6 +112,53 @@ TEST_F(SoundManagerTest, ResumeBeforeAnyTrackStartsItsArgumentLooping) {
     EXPECT_TRUE(loop->asBool());
     EXPECT_EQ(sound->getMusicFile(), "music.mp3") << "remembered for the next resume";
     EXPECT_TRUE(musicPlaying());
+}
+
+TEST_F(SoundManagerTest, ARepeatPlaysEveryIntervalOnItsHostAndNotAtAllWithEffectsOff) {
+    SoundManager* sound = withSwitches(true, true);
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create("Kitchen");
+    showScene(scene);
+    const int repeat = sound->startRepeat(scene.get(), "pop.mp3", 0.5f);
+    ASSERT_NE(repeat, -1);
+    advance(1.2);
+    EXPECT_EQ(soundsPlayed().size(), 3u) << "at once, then at 0.5 s and 1 s";
+    const int latest = sound->getRepeatHandle(repeat);
+    sound->stopRepeat(repeat);
+    EXPECT_FALSE(sound->isRepeating(repeat));
+    EXPECT_FALSE(engine::AudioEngine::getInstance().isEffectPlaying(latest)) << "the copy playing is stopped";
+    advance(1);
+    EXPECT_EQ(soundsPlayed().size(), 3u);
+
+    sound = withSwitches(true, false);
+    EXPECT_EQ(sound->startRepeat(scene.get(), "pop.mp3", 0.5f), -1);
+    EXPECT_EQ(scene->getNumberOfRunningActions(), 0u) << "nothing runs for a switched-off sound";
+    advance(1);
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"pop.mp3"}) << "asked for once, as not started";
+}
+
+TEST_F(SoundManagerTest, LeavingASceneEndsItsRepeatsAtOnceAndItsEffectsWhenTheNextHasRunAWhile) {
+    SoundManager* sound = withSwitches(true, true);
+    engine::RefPtr<engine::Scene> leaving = engine::Scene::create("Leaving");
+    showScene(leaving);
+    const int hum = sound->startRepeat(leaving.get(), "pop.mp3", 1);
+    const int humCopy = sound->getRepeatHandle(hum);
+    const int click = sound->playSound("Click.mp3");
+
+    sound->leaveScene();
+    EXPECT_FALSE(sound->isRepeating(hum));
+    EXPECT_FALSE(engine::AudioEngine::getInstance().isEffectPlaying(humCopy)) << "a repeat ends at once";
+    EXPECT_TRUE(engine::AudioEngine::getInstance().isEffectPlaying(click)) << "the click is heard out";
+    const int slide = sound->playSoundBeyondScene("Screen_Slide.mp3");
+    engine::RefPtr<engine::Scene> next = engine::Scene::create("Next");
+    const int greeting = sound->playSound("cup_oven.wav");   // what the next scene plays while built
+    sound->stopLeftSoundsAfter(next.get(), 0.3f);
+    showScene(next);
+    advance(0.2);
+    EXPECT_TRUE(engine::AudioEngine::getInstance().isEffectPlaying(click));
+    advance(0.2);
+    EXPECT_FALSE(engine::AudioEngine::getInstance().isEffectPlaying(click)) << "stopped once the old scene has gone";
+    EXPECT_TRUE(engine::AudioEngine::getInstance().isEffectPlaying(slide)) << "the change's own sound plays on";
+    EXPECT_TRUE(engine::AudioEngine::getInstance().isEffectPlaying(greeting)) << "the next scene's sound is its own";
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ TEST_F(PizzaTest, AFreshPizzaIsBlankWithItsPartsAtThePizzaCentre) {
         ASSERT_NE(overlay, nullptr);
         EXPECT_EQ(overlay->getParent(), container);
         EXPECT_EQ(overlay->getPosition(), centre);
-        EXPECT_EQ(overlay->getLocalZOrder(), 123);
+        EXPECT_GT(overlay->getLocalZOrder(), base->getLocalZOrder()) << "the baked look lies over the base";
+        EXPECT_LT(overlay->getLocalZOrder(), 99) << "and under the toppings";
         EXPECT_FALSE(overlay->isVisible());
         EXPECT_EQ(pizza->getCentre(), centre);
 
@@ -86,7 +87,7 @@ TEST_F(PizzaTest, AddNodeKeepsTheZOrderTheToppingAlreadyHas) {
     topping->setLocalZOrder(99);
     pizza->addNode(topping.get());
     EXPECT_EQ(topping->getParent(), pizza->getPizza());
-    EXPECT_EQ(topping->getLocalZOrder(), 99) << "below the baked overlay at 123";
+    EXPECT_EQ(topping->getLocalZOrder(), 99) << "above the baked look of the base";
 }
 
 TEST_F(PizzaTest, Reset1DropsTheToppingsAndTheNextPizzaIsANewBlankOne) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/director/Director.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/scene/RenderTexture.h"
@@ -218,7 +219,9 @@ TEST_F(NuongBanhSceneTest, BakingRunsOnTheClockFromTheDropToTheCuttingStation) {
     EXPECT_NEAR(eventsNamed("scene")[0].t - drop, 9.05, tolerance);
     EXPECT_TRUE(Pizza::getInstance()->getBakedOverlay()->isVisible()) << "the pizza goes on baked";
     EXPECT_TRUE(waitForScene("CutScene"));
-    EXPECT_TRUE(eventsNamed("sound-stop").empty()) << "nothing more to stop on leaving";
+    const int slide = handlesOf("Screen_Slide.mp3").at(0);
+    for (int stopped : stoppedHandles()) EXPECT_NE(stopped, slide) << "the slide of the change is heard out";
+    EXPECT_TRUE(engine::AudioEngine::getInstance().isEffectPlaying(slide));
 }
 
 TEST_F(NuongBanhSceneTest, BackDuringBakingLeavesStopsTheHumAndHidesTheBakedLook) {
@@ -229,8 +232,10 @@ TEST_F(NuongBanhSceneTest, BackDuringBakingLeavesStopsTheHumAndHidesTheBakedLook
     size_t eventsBefore = events().size();
     tap("back-button");
     EXPECT_FALSE(Pizza::getInstance()->getBakedOverlay()->isVisible());
-    ASSERT_GT(events().size(), eventsBefore);
-    EXPECT_EQ(events()[eventsBefore].find("file")->asString(), "Screen_Slide.mp3");
+    auto firstSound = std::find_if(events().begin() + static_cast<long>(eventsBefore), events().end(),
+                                   [](const engine::trace::Event& event) { return event.event == "sound"; });
+    ASSERT_NE(firstSound, events().end());
+    EXPECT_EQ(firstSound->find("file")->asString(), "Screen_Slide.mp3");
     ASSERT_TRUE(waitForScene("VeBanhScene"));
     std::vector<int> stopped = stoppedHandles();
     EXPECT_NE(std::find(stopped.begin(), stopped.end(), handlesOf(NuongBanhScene::kHumSound).back()), stopped.end())
@@ -254,6 +259,27 @@ TEST_F(NuongBanhSceneTest, WithEffectsOffThereIsNoHumToRepeatOrStop) {
     advance(9.5);
     EXPECT_TRUE(waitForScene("CutScene"));
     EXPECT_TRUE(eventsNamed("sound-stop").empty());
+}
+
+TEST_F(NuongBanhSceneTest, BakingBrownsTheBaseUnderTheToppingsWhichKeepTheirColours) {
+    layPizza();
+    // A small piece in the middle of the baked square: baked look around it, the piece on top.
+    writeSolidPicture("test-small-topping.png", 20, 20, kTopping);
+    engine::RefPtr<engine::Sprite> piece = engine::Sprite::create("test-small-topping.png");
+    piece->setPosition(Pizza::getInstance()->getCentre() + kBakedOffset);
+    piece->setLocalZOrder(99);
+    Pizza::getInstance()->addNode(piece.get());
+    Pizza::getInstance()->getToppings().push_back(piece);
+    showScene(NuongBanhScene::createScene());
+    oven_ = dynamic_cast<NuongBanhScene*>(sceneLayer());
+    dragTrayTo(ovenY());
+    advance(9.5);
+    ASSERT_TRUE(waitForScene("CutScene"));
+    runFrames(1);
+    const Vec2 centre = dynamic_cast<CutScene*>(sceneLayer())->getCutCentre();
+    EXPECT_EQ(pixelAt(centre + kBakedOffset), kTopping) << "the piece over the baked base keeps its colour";
+    EXPECT_EQ(pixelAt(centre + kBakedOffset + Vec2(15, 15)), kBaked) << "the base around it is baked";
+    EXPECT_EQ(pixelAt(centre + kToppingOffset), kTopping);
 }
 
 TEST_F(NuongBanhSceneTest, TheBakedLookShowsAtCuttingAndHidesWhenThePlayerBacksOut) {

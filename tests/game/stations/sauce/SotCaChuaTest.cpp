@@ -67,11 +67,31 @@ protected:
         moveTipTo(node("crust")->getPosition());
         ASSERT_TRUE(station()->isPaintingEnabled());
     }
-    // One painting move; records the smear's rectangle (the spoon box's lower left + (0, 10)).
+    // One painting move; records the smear's rectangle where the move ended (the spoon box's lower
+    // left + (0, 10)) and the way it came, along which the smear is swept.
     void paintMove(Vec2 delta) {
         moveSpoonBy(delta);
         Rect box = spoon()->getBoundingBox();
         smears_.push_back(Rect(box.getMinX(), box.getMinY() + 10, smearSize_.width, smearSize_.height));
+        sweeps_.push_back(delta);
+    }
+    // Whether the point lies in the area the rectangle covers while it moves back by `way`: some
+    // t in [0, 1] puts the point inside the rectangle moved by -t * way.
+    static bool isInSweep(const Rect& end, Vec2 way, Vec2 point) {
+        float low = 0, high = 1;
+        auto keep = [&](float p, float min, float max, float d) {
+            // min - t d <= p <= max - t d
+            if (d == 0) {
+                if (p < min || p > max) high = -1;
+                return;
+            }
+            float a = (min - p) / d, b = (max - p) / d;
+            low = std::max(low, std::min(a, b));
+            high = std::min(high, std::max(a, b));
+        };
+        keep(point.x, end.getMinX(), end.getMaxX(), way.x);
+        keep(point.y, end.getMinY(), end.getMaxY(), way.y);
+        return low <= high;
     }
     static uint8_t alphaAt(const Image& picture, Vec2 point) {
         int row = picture.getHeight() - 1 - static_cast<int>(point.y);
@@ -101,6 +121,7 @@ protected:
 
     Vec2 fingers_[2];
     std::vector<Rect> smears_;
+    std::vector<Vec2> sweeps_;   // the move that ended at each smear
     engine::Size smearSize_;
 };
 
@@ -209,7 +230,7 @@ TEST_F(SotCaChuaTest, TheTipLoadsOnlyStrictlyInsideTheIconsWidthAndTheIconComesF
     letGo();
 }
 
-TEST_F(SotCaChuaTest, TheBasePictureShowsSauceExactlyWhereSmearsWereStamped) {
+TEST_F(SotCaChuaTest, TheBasePictureShowsSauceExactlyWhereSmearsWereSwept) {
     show();
     loadAndReachCrust();
     for (Vec2 delta : {Vec2(0, 0.5f), Vec2(-120, 60), Vec2(-60, 80), Vec2(200, -40), Vec2(40, -200), Vec2(30, 0)})
@@ -228,10 +249,10 @@ TEST_F(SotCaChuaTest, TheBasePictureShowsSauceExactlyWhereSmearsWereStamped) {
             if (alphaAt(painted, point) == 0) continue;
             ++paintedCount;
             bool inSmear = false;
-            for (const Rect& smear : smears_) inSmear = inSmear || smear.containsPoint(point);
+            for (size_t i = 0; i < smears_.size(); ++i) inSmear = inSmear || isInSweep(smears_[i], sweeps_[i], point);
             outside += !inSmear;
         }
-    EXPECT_EQ(outside, 0) << "the mask is painted only inside the stamped smears";
+    EXPECT_EQ(outside, 0) << "the mask is painted only where the smears were swept";
     for (const Rect& smear : smears_) EXPECT_GT(alphaAt(painted, smear.center()), 0) << "each smear painted its middle";
     EXPECT_GT(paintedCount, 10000);
 
@@ -296,6 +317,48 @@ TEST_F(SotCaChuaTest, TheHandedBaseHoldsCrustAndSauceAtTheirScreenPositions) {
         EXPECT_EQ(pixelOf(base, Vec2(20, 20)).a, 0) << "nothing but the crust: the plate stays behind";
         EXPECT_EQ(pixelOf(base, crust + Vec2(0, 320)).a, 0);
         smears_.clear();
+        sweeps_.clear();
+    }
+}
+
+TEST_F(SotCaChuaTest, AQuickStrokePaintsTheWholeBandBetweenItsTwoPositions) {
+    struct Case { Vec2 stroke; const char* why; };
+    const Case cases[] = {
+        {{-300, 0}, "across the crust in one move"},
+        {{0, 320}, "straight up"},
+        {{220, -220}, "diagonally"},
+        {{3, 1}, "a short move still paints where it ends"},
+    };
+    const float bandHalfWidth = 24;   // well inside the smear blob (about 84 x 64 across)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        show();
+        loadAndReachCrust();
+        moveTipTo(node("crust")->getPosition() - c.stroke * 0.5f);
+        station()->getSauceMask()->beginWithClear(0, 0, 0, 0);   // only this stroke on the mask
+        station()->getSauceMask()->end();
+        const Rect box = spoon()->getBoundingBox();
+        const Vec2 from(box.getMinX() + smearSize_.width / 2, box.getMinY() + 10 + smearSize_.height / 2);
+        paintMove(c.stroke);   // one move: the finger jumped this far in one frame
+        const Vec2 to = from + c.stroke;
+        letGo();
+        runFrames(1);
+
+        const Image painted = station()->getSauceMask()->readPixels();
+        int checked = 0, unpainted = 0;
+        const float length = c.stroke.length();
+        const Vec2 along = c.stroke * (1 / length), across(-along.y, along.x);
+        for (float t = 0; t <= length; t += 1)
+            for (float d = -bandHalfWidth; d <= bandHalfWidth; d += 1) {
+                const Vec2 point = from + along * t + across * d;
+                ++checked;
+                if (alphaAt(painted, point) == 0) {
+                    if (unpainted++ == 0) ADD_FAILURE() << "first gap at " << point.x << "," << point.y;
+                }
+            }
+        EXPECT_EQ(unpainted, 0) << "of " << checked << " points of the band";
+        EXPECT_GT(alphaAt(painted, to), 0);
+        EXPECT_EQ(alphaAt(painted, from - along * 80), 0) << "nothing before the stroke began";
     }
 }
 
