@@ -33,7 +33,7 @@ public:
     enum PanelId { kNoPanel = 0, kCheese = 1, kMeat = 2, kVegetables = 3, kSeasonings = 4 };
 
     static constexpr float kPlacementRadius = 290;   // a touch counts only strictly inside it
-    static constexpr int kPieceZ = 99;               // inside the container, below the baked overlay
+    static constexpr int kPieceZ = 99;               // inside the container, above the baked overlay
     static constexpr int kPizzaTag = 99;
     static constexpr float kPieceMaxDegrees = 180;
     static constexpr int kCopiesPerPick = 3;          // names a pick adds to the candidates
