@@ -7,7 +7,10 @@
 #include "engine/system/SettingsStore.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
+#include "engine/system/HostBridge.h"
 #include "game/app/SceneFlow.h"
+#include "game/gate/ParentalGate.h"
+#include "game/services/CalmMode.h"
 #include "game/services/JNIConnector.h"
 #include "game/services/SoundManager.h"
 
@@ -43,6 +46,13 @@ bool GameApplication::applicationDidFinishLaunching() {
     registerStarAnimation();
     preloadSounds();
     JNIConnector::getInstance();   // listens for the host's answers from now on
+    // A yes to the rating dialog opens the store only for a grown-up.
+    JNIConnector::getInstance()->setStoreOpener([](const std::string& address) {
+        ParentalGate::open(engine::Director::getInstance()->getRunningScene(), [address] {
+            engine::HostBridge::getInstance().call(JNIConnector::kOpenAddressMethod, {address});
+        });
+    });
+    CalmMode::apply();
 
     engine::SettingsStore::getInstance().setBoolForKey("First", true);
     engine::log::info("Home: First true");

@@ -29,6 +29,13 @@ public:
 
     bool isMusicEnabled() const { return musicEnabled_; }
     bool isSoundEnabled() const { return soundEnabled_; }
+    // The parents' switches: stored (and flushed) under the same two keys, and applied at once:
+    // effects off plays none from now on; music off pauses the track, on continues it.
+    void setSoundEnabled(bool enabled);
+    void setMusicEnabled(bool enabled);
+    // The loudness of every effect from now on, 0..1 (softer in calm mode).
+    void setEffectsGain(float gain01) { effectsGain_ = gain01; }
+    float getEffectsGain() const { return effectsGain_; }
     const std::string& getMusicFile() const { return musicFile_; }
 
     // Reads the switches again and forgets the track, as a fresh process would (tests).
@@ -44,4 +51,5 @@ private:
     std::string musicFile_;
     bool musicLoop_ = false;
     bool musicResumable_ = true;
+    float effectsGain_ = 1.0f;
 };

@@ -175,6 +175,14 @@ void showRatingDialog(SDL_Window* window, const std::vector<std::string>& args, 
         [answer] { engine::HostBridge::getInstance().answer("showRateme", answer); });
 }
 
+// An address or the data folder, handed to the desktop's usual opener (no shell is involved).
+void openWithDesktop(const std::string& method, const std::vector<std::string>& args) {
+    if (args.size() != 1 || args[0].empty()) return;
+    std::string target = method == "openFolder" ? "file://" + args[0] : args[0];
+    if (SDL_OpenURL(target.c_str()) != 0)
+        std::fprintf(stderr, "crustaroo: cannot open '%s': %s\n", target.c_str(), SDL_GetError());
+}
+
 void setGLAttributes(const engine::GLContextAttributes& attributes) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -287,6 +295,7 @@ int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<e
     engine::HostBridge::getInstance().setCallHandler(
         [window, scripted](const std::string& method, const std::vector<std::string>& args) {
             if (method == "showRateme") showRatingDialog(window, args, scripted);
+            else if (method == "openAddress" || method == "openFolder") openWithDesktop(method, args);
         });
 
     if (!app->applicationDidFinishLaunching()) {
