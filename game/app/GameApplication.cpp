@@ -11,6 +11,7 @@
 #include "game/app/SceneFlow.h"
 #include "game/gate/ParentalGate.h"
 #include "game/services/CalmMode.h"
+#include "game/state/SavedPizza.h"
 #include "game/services/JNIConnector.h"
 #include "game/services/SoundManager.h"
 
@@ -62,7 +63,12 @@ bool GameApplication::applicationDidFinishLaunching() {
     return true;
 }
 
-void GameApplication::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+void GameApplication::applicationDidEnterBackground() {
+    engine::Director* director = engine::Director::getInstance();
+    director->stopAnimation();
+    // The game as it stands reaches the disk: the app may not come back.
+    if (engine::Scene* running = director->getRunningScene()) SavedPizza::save(running->getDescription());
+}
 
 void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
 
