@@ -1,5 +1,5 @@
-// CalmMode: the parents' calmer game: no particles, no screen-wide flashes, every animation at
-// half its pace and softer effects. Stored beside the two sound switches ("ninja_calm_opt") and
+// CalmMode: the parents' calmer game: no particles, every animation at half its pace and softer
+// effects (the game shows no screen-wide flash to leave out). Stored beside the two sound switches ("ninja_calm_opt") and
 // applied in the few places that make those things for the whole game: the particle systems'
 // emission, the actions' speed and the sound manager's loudness, so no station checks it.
 #pragma once
@@ -15,7 +15,5 @@ bool isOn();
 void set(bool on);
 // Applies the stored switch: at launch, and whenever the settings were read afresh.
 void apply();
-// A flash over the whole screen may be shown (false in calm mode).
-inline bool allowsFlashes() { return !isOn(); }
 
 }  // namespace CalmMode

@@ -4,9 +4,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -178,7 +180,19 @@ void showRatingDialog(SDL_Window* window, const std::vector<std::string>& args, 
 // An address or the data folder, handed to the desktop's usual opener (no shell is involved).
 void openWithDesktop(const std::string& method, const std::vector<std::string>& args) {
     if (args.size() != 1 || args[0].empty()) return;
-    std::string target = method == "openFolder" ? "file://" + args[0] : args[0];
+    std::string target = args[0];
+    if (method == "openFolder") {   // a file address, with anything but plain path characters escaped
+        target = "file://";
+        for (unsigned char c : args[0]) {
+            if (std::isalnum(c) || std::strchr("/-._~", c)) {
+                target += static_cast<char>(c);
+            } else {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+                target += escaped;
+            }
+        }
+    }
     if (SDL_OpenURL(target.c_str()) != 0)
         std::fprintf(stderr, "crustaroo: cannot open '%s': %s\n", target.c_str(), SDL_GetError());
 }
