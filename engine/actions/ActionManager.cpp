@@ -162,8 +162,17 @@ bool ActionManager::isTargetPaused(const Node* target) const {
     return targetActions && targetActions->paused;
 }
 
+void ActionManager::setSpeed(float speed) {
+    if (!(speed > 0)) {
+        log::warn("ActionManager: speed ", speed, " refused; it stays ", speed_);
+        return;
+    }
+    speed_ = speed;
+}
+
 void ActionManager::update(float dt) {
     if (impl_->updating) return;   // re-entered from a callback: the outer step goes on
+    dt *= speed_;
     const uint64_t thisUpdate = ++impl_->updateCount;
     impl_->updating = true;
     // By index throughout: callbacks may add targets and actions (both only appended).

@@ -39,12 +39,16 @@ public:
     void resumeTarget(Node* target);
     bool isTargetPaused(const Node* target) const;
 
-    // Steps every action of every unpaused target by dt; finished actions are removed.
+    // Steps every action of every unpaused target by dt times the speed; finished actions are removed.
     void update(float dt);
+    // 1 by default; 0.5 runs every action at half its pace (a calmer screen). Must be above 0.
+    void setSpeed(float speed);
+    float getSpeed() const { return speed_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    float speed_ = 1;
 };
 
 }  // namespace engine

@@ -96,9 +96,21 @@ float ParticleSystem::getEmissionRate() const {
     return loaded_ ? static_cast<float>(config_.maxParticles) / config_.lifespan : 0.0f;
 }
 
+namespace {
+bool emissionAllowed = true;
+}
+
+void ParticleSystem::setEmissionAllowed(bool allowed) { emissionAllowed = allowed; }
+
+bool ParticleSystem::isEmissionAllowed() { return emissionAllowed; }
+
 void ParticleSystem::resetSystem() {
     if (!loaded_) return;
     particles_.clear();
+    if (!emissionAllowed) {
+        emitting_ = false;
+        return;
+    }
     elapsed_ = 0;
     accumulator_ = 0;
     emitting_ = true;
@@ -187,6 +199,11 @@ void ParticleSystem::emitOne() {
 
 void ParticleSystem::update(float dt) {
     if (!loaded_ || isIdle()) return;
+    if (!emissionAllowed) {   // switched off while this system ran
+        particles_.clear();
+        emitting_ = false;
+        return;
+    }
     dt = std::clamp(dt, 0.0f, kMaxStepSeconds);
 
     // 1. Age, and drop the dead, keeping birth order.

@@ -57,6 +57,12 @@ public:
 
     static constexpr float kMaxStepSeconds = 0.25f;   // a longer stall is one 0.25 s step
 
+    // For every system of the process (a reduced-motion setting): while not allowed, systems
+    // emit nothing and show no particle, and resetSystem() starts nothing; allowed again, the
+    // next resetSystem() starts as usual.
+    static void setEmissionAllowed(bool allowed);
+    static bool isEmissionAllowed();
+
 protected:
     ParticleSystem();
 

@@ -7,7 +7,11 @@
 #include "engine/system/SettingsStore.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
+#include "engine/system/HostBridge.h"
 #include "game/app/SceneFlow.h"
+#include "game/gate/ParentalGate.h"
+#include "game/services/CalmMode.h"
+#include "game/state/SavedPizza.h"
 #include "game/services/JNIConnector.h"
 #include "game/services/SoundManager.h"
 
@@ -43,6 +47,13 @@ bool GameApplication::applicationDidFinishLaunching() {
     registerStarAnimation();
     preloadSounds();
     JNIConnector::getInstance();   // listens for the host's answers from now on
+    // A yes to the rating dialog opens the store only for a grown-up.
+    JNIConnector::getInstance()->setStoreOpener([](const std::string& address) {
+        ParentalGate::open(engine::Director::getInstance()->getRunningScene(), [address] {
+            engine::HostBridge::getInstance().call(JNIConnector::kOpenAddressMethod, {address});
+        });
+    });
+    CalmMode::apply();
 
     engine::SettingsStore::getInstance().setBoolForKey("First", true);
     engine::log::info("Home: First true");
@@ -52,7 +63,12 @@ bool GameApplication::applicationDidFinishLaunching() {
     return true;
 }
 
-void GameApplication::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+void GameApplication::applicationDidEnterBackground() {
+    engine::Director* director = engine::Director::getInstance();
+    director->stopAnimation();
+    // The game as it stands reaches the disk: the app may not come back.
+    if (engine::Scene* running = director->getRunningScene()) SavedPizza::save(running->getDescription());
+}
 
 void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
 

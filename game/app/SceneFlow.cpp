@@ -9,6 +9,7 @@
 #include "game/services/SoundManager.h"
 #include "game/state/GameData.h"
 #include "game/state/Pizza.h"
+#include "game/state/SavedPizza.h"
 #include "game/stations/dough/RollScene.h"
 #include "game/stations/dough/TronBanhScene.h"
 #include "game/stations/oven/NuongBanhScene.h"
@@ -37,6 +38,26 @@ void hideBakedOverlay() { showBakedOverlay(false); }
 void revealBakedOverlay() { showBakedOverlay(true); }
 
 using T = SceneTransition;
+
+// Play with a game waiting on disk continues at its station, with its pizza; null otherwise.
+RefPtr<Scene> resumedStation(const SceneChange& row) {
+    if (std::string(row.from) != "HomeScene" || std::string(row.to) != "TronBanhScene") return nullptr;
+    std::string station = SavedPizza::waitingStation();
+    if (station.empty()) return nullptr;
+    if (SavedPizza::carriesThePizza(station) && !SavedPizza::restorePizza()) return nullptr;
+    for (const SceneChange& other : SceneFlow::table())
+        if (station == other.to) return other.createScene();
+    return nullptr;
+}
+
+// Each station reached is saved; a finished plate, or a game given up at its first station, is forgotten.
+void keepTheGame(const std::string& from, const std::string& to) {
+    if (to == "HomeScene") {
+        if (from == "AnBanh" || from == "TronBanhScene") SavedPizza::forget();
+        return;
+    }
+    if (from != "launch") SavedPizza::save(to);
+}
 
 // One row per change the player can cause.
 const std::vector<SceneChange> kTable = {
@@ -113,8 +134,11 @@ bool go(const std::string& from, const std::string& control, const std::function
     if (row->sound) sound->playSoundBeyondScene(row->sound);
     if (row->doneFirst) row->doneFirst();
     if (sceneWork) sceneWork();
-    RefPtr<Scene> next = row->createScene();
+    RefPtr<Scene> next = resumedStation(*row);
+    if (!next) next = row->createScene();
     sound->stopLeftSoundsAfter(next.get(), row->transition == SceneTransition::None ? 0 : kTransitionSeconds);
+    keepTheGame(row->from, next->getDescription());
+    if (SavedPizza::carriesThePizza(next->getDescription())) next->addChild(SavedPizza::makeKeeper(next->getDescription()));
     engine::Director* director = engine::Director::getInstance();
     if (row->transition == SceneTransition::None && !director->getRunningScene()) {
         director->runWithScene(next.get());

@@ -281,8 +281,9 @@ void GalleryScene::dropPage(size_t index) {
     }
 }
 
-void GalleryScene::update(float) {
+void GalleryScene::update(float dt) {
     if (!strip_ || pages_.empty()) return;
+    if (removal_.step(dt)) askToRemovePage();
     float x = stripPageX();
     if (x != lastKeptX_) keepPagesNear(x);
 }
@@ -310,10 +311,12 @@ bool GalleryScene::onTouchBegan(engine::Touch* touch) {
     strip_->stopAllActions();
     swiping_ = true;
     startX_ = touch->getLocation().x;
+    removal_.touchBegan(touch->getLocation());
     return true;
 }
 
 void GalleryScene::onTouchMoved(engine::Touch* touch) {
+    removal_.touchMoved(touch->getLocation());
     if (!swiping_) return;
     float x = strip_->getPositionX() + (touch->getLocation().x - touch->getPreviousLocation().x);
     if (x > 0) x = 0;
@@ -322,10 +325,14 @@ void GalleryScene::onTouchMoved(engine::Touch* touch) {
     keepPagesNear(stripPageX());
 }
 
-void GalleryScene::onTouchEnded(engine::Touch* touch) { settle(touch->getLocation().x - startX_); }
+void GalleryScene::onTouchEnded(engine::Touch* touch) {
+    if (removal_.touchEnded()) return;   // a long press turns no page
+    settle(touch->getLocation().x - startX_);
+}
 
 void GalleryScene::onTouchCancelled(engine::Touch* touch) {
     // A cancelled touch has no trustworthy end: only its last step says which way it went.
+    if (removal_.touchEnded()) return;
     settle(touch->getLocation().x - touch->getPreviousLocation().x);
 }
 
@@ -346,3 +353,24 @@ void GalleryScene::settle(float dx) {
 // --- Leaving ---
 
 void GalleryScene::goHome(const char* control) { SceneExit::go(kSceneName, control); }
+
+// --- Removing a picture ---
+
+void GalleryScene::askToRemovePage() {
+    if (pages_.empty()) return;
+    swiping_ = false;   // the held finger turns no page
+    int number = pages_[static_cast<size_t>(page_)].number;
+    PictureRemoval::ask(this, number, [this, number] { removePage(number); });
+}
+
+void GalleryScene::removePage(int number) {
+    auto page = std::find_if(pages_.begin(), pages_.end(), [number](const Page& p) { return p.number == number; });
+    if (page == pages_.end()) return;
+    if (page->load) page->load->cancel();
+    dropPage(static_cast<size_t>(page - pages_.begin()));
+    if (pages_.empty()) {   // the last one: the empty gallery, as a fresh visit shows it
+        engine::Director::getInstance()->replaceScene(createScene().get());
+        return;
+    }
+    keepPagesNear(stripPageX());
+}

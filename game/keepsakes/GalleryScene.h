@@ -4,7 +4,8 @@
 // pages near the one shown are decoded, on the background worker, so the gallery stays fast and
 // small however many there are; a page whose picture is still on its way shows the white page.
 // A picture the player saved a moment ago whose file is not written yet is shown from the pixels
-// the picture store keeps, so it is never missing.
+// the picture store keeps, so it is never missing. A long press on a page lets a parent remove
+// its picture (PictureRemoval).
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/base/Size.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "game/keepsakes/PictureRemoval.h"
 
 namespace engine {
 class Image;
@@ -90,7 +92,10 @@ private:
 
     void settle(float dx);
     void goHome(const char* control);
+    void askToRemovePage();            // a long press: the gate, then the confirmation
+    void removePage(int number);       // its file has gone to the removed folder
 
+    PictureRemoval removal_;
     std::vector<Page> pages_;
     engine::Node* strip_ = nullptr;   // owned by this layer
     int page_ = 0;

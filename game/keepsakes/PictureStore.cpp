@@ -1,4 +1,5 @@
 #include "game/keepsakes/PictureStore.h"
+#include "game/keepsakes/PictureRemoval.h"
 
 #include <algorithm>
 #include <climits>
@@ -75,6 +76,8 @@ int PictureStore::nextNumber() {
     int last = std::max(0, engine::SettingsStore::getInstance().getIntegerForKey(kCounterKey, 0));
     std::vector<int> onDisk = numbersOnDisk();
     if (!onDisk.empty()) last = std::max(last, onDisk.back());
+    std::vector<int> removed = PictureRemoval::numbersRemoved();   // removed numbers are never given again
+    if (!removed.empty()) last = std::max(last, removed.back());
     if (!beingWritten().empty()) last = std::max(last, beingWritten().rbegin()->first);
     return last == INT_MAX ? 0 : last + 1;
 }

@@ -20,7 +20,7 @@ JNIConnector::JNIConnector() {
 }
 
 std::vector<std::string> JNIConnector::ratingTexts() {
-    return {kMessage, kTitle, kAcceptLabel, kDeclineLabel, ProductSettings::read().storeAddress};
+    return {kMessage, kTitle, kAcceptLabel, kDeclineLabel, ""};
 }
 
 void JNIConnector::showRateme() {
@@ -30,7 +30,12 @@ void JNIConnector::showRateme() {
 
 void JNIConnector::showRateme2() { engine::HostBridge::getInstance().call(kHostMethod, ratingTexts()); }
 
-void JNIConnector::onRatemeYes() { engine::SettingsStore::getInstance().setBoolForKey(kAgreedKey, true); }
+void JNIConnector::onRatemeYes() {
+    engine::SettingsStore::getInstance().setBoolForKey(kAgreedKey, true);
+    std::string address = ProductSettings::read().storeAddress;
+    if (address.empty()) return;   // no store configured: the product's settings logged why
+    if (storeOpener_) storeOpener_(address);
+}
 
 void JNIConnector::onRatemeNo() {}
 

@@ -2,8 +2,11 @@
 // the rating dialog. The host is asked through the engine's host bridge (a dialog on the desktop,
 // the scripted answer headless, the activity's static "showRateme" on Android) and its answer
 // comes back as onRatemeYes / onRatemeNo. Once the player agreed ("isShow"), showRateme() is quiet.
+// The dialog never carries the store address: a yes hands it to the store opener the application
+// installs (the parental gate, then the host's "openAddress"); without one nothing is opened.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +31,18 @@ public:
     // The analytics service's key for the host; "" when the product has none configured.
     std::string getFlurryId() const;
 
-    // The five texts of the dialog, in the order the host takes them; the last is the store address.
+    static constexpr const char* kOpenAddressMethod = "openAddress";
+
+    // The five texts of the dialog, in the order the host takes them; the last, the store
+    // address, is left empty, so the host cannot open the store before a grown-up passed the gate.
     static std::vector<std::string> ratingTexts();
+
+    // Runs on a yes with the product's store address (when it has a usable one).
+    using StoreOpener = std::function<void(const std::string& address)>;
+    void setStoreOpener(StoreOpener opener) { storeOpener_ = std::move(opener); }
 
 private:
     JNIConnector();
+
+    StoreOpener storeOpener_;
 };

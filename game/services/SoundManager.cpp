@@ -44,7 +44,24 @@ int SoundManager::startEffect(const char* file) {
         engine::trace::emit("sound", {{"file", file}, {"handle", -1}});   // asked for, not started
         return -1;
     }
-    return audio_->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+    return audio_->playEffect(file, false, 1.0f, 0.0f, effectsGain_);
+}
+
+void SoundManager::setSoundEnabled(bool enabled) {
+    engine::SettingsStore& settings = engine::SettingsStore::getInstance();
+    settings.setBoolForKey(kSoundSwitchKey, enabled);
+    settings.flush();
+    soundEnabled_ = enabled;
+}
+
+void SoundManager::setMusicEnabled(bool enabled) {
+    engine::SettingsStore& settings = engine::SettingsStore::getInstance();
+    settings.setBoolForKey(kMusicSwitchKey, enabled);
+    settings.flush();
+    if (enabled == musicEnabled_) return;
+    musicEnabled_ = enabled;
+    if (!enabled) audio_->pauseBackgroundMusic();
+    else if (!musicFile_.empty()) resumeMusic(musicFile_.c_str());
 }
 
 int SoundManager::playSound(const char* file) {

@@ -60,6 +60,13 @@ public:
 
     bool isMusicEnabled() const { return musicEnabled_; }
     bool isSoundEnabled() const { return soundEnabled_; }
+    // The parents' switches: stored (and flushed) under the same two keys, and applied at once:
+    // effects off plays none from now on; music off pauses the track, on continues it.
+    void setSoundEnabled(bool enabled);
+    void setMusicEnabled(bool enabled);
+    // The loudness of every effect from now on, 0..1 (softer in calm mode).
+    void setEffectsGain(float gain01) { effectsGain_ = gain01; }
+    float getEffectsGain() const { return effectsGain_; }
     const std::string& getMusicFile() const { return musicFile_; }
 
     // Reads the switches again and forgets the track, as a fresh process would (tests).
@@ -88,4 +95,5 @@ private:
     std::vector<int> leavingEffects_;   // of the scene being left, stopped once it has gone
     std::map<int, Repeat> repeats_;
     int nextRepeat_ = 1;
+    float effectsGain_ = 1.0f;
 };

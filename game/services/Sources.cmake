@@ -2,6 +2,7 @@
 # shape, how a scene class is made and how a scene asks to move on.
 target_sources(game_services PRIVATE
   services/SoundManager.cpp services/SoundManager.h
+  services/CalmMode.cpp services/CalmMode.h
   services/ProductSettings.cpp services/ProductSettings.h
   services/JNIConnector.cpp services/JNIConnector.h
   services/ScreenShape.h

@@ -24,7 +24,11 @@ Pizza* Pizza::getInstance() {
     return current.get();
 }
 
+bool Pizza::hasCurrent() { return static_cast<bool>(currentPizza()); }
+
 Pizza::Pizza() {
+    static int built = 0;
+    serial_ = ++built;
     const Size visible = Director::getInstance()->getVisibleSize();
     centre_ = Vec2(visible.width / 2, visible.height / 2 - kCentreBelowMiddle);
 

@@ -22,6 +22,10 @@ public:
 
     // The current pizza; a blank one is built when there is none.
     static Pizza* getInstance();
+    // Whether a current pizza exists (asking builds none).
+    static bool hasCurrent();
+    // Different for every pizza built in this run.
+    int getSerial() const { return serial_; }
 
     // The container node, moved back to (0, 0): the node scenes show.
     engine::Node* getPizza();
@@ -55,4 +59,5 @@ private:
     engine::RefPtr<engine::Sprite> bakedOverlay_;
     engine::RefPtr<engine::Node> container_;
     engine::Vec2 centre_;
+    int serial_ = 0;
 };

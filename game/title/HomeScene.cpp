@@ -12,6 +12,8 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
+#include "game/gate/ParentalGate.h"
+#include "game/parents/ParentsPanel.h"
 #include "game/services/JNIConnector.h"
 #include "game/services/SceneExit.h"
 #include "game/services/SceneHolding.h"
@@ -33,6 +35,8 @@ constexpr float kTitleReferenceHeight = 1152;    // the title grows with screens
 constexpr float kPlayButtonY = 300;
 constexpr float kGalleryButtonY = 150;
 constexpr int kMenuZ = 1;
+constexpr float kParentsButtonScale = 0.6f;   // small, beside the privacy button, out of a child's way
+constexpr float kParentsButtonGap = 20;
 
 RefPtr<Button> makeButton(const char* file, const char* name, engine::MenuItem::Callback onTap) {
     RefPtr<Button> button = Button::create(file, std::move(onTap));
@@ -94,7 +98,15 @@ void HomeScene::buildLayout() {
     privacy->setAnchorPoint({1, 1});   // in the top right corner, growing inwards when pressed
     privacy->setPosition(w, h);
 
-    RefPtr<engine::Menu> menu = engine::Menu::create({play.get(), gallery.get(), privacy.get()});
+    RefPtr<Button> parents =
+        makeButton("btnPP.png", "parents-button", [this](engine::Ref*) { onParentsPressed(); });
+    parents->setAnchorPoint({1, 1});
+    parents->setScaleNormal(kParentsButtonScale);
+    parents->setScaleSelect(kParentsButtonScale * 1.1f);
+    parents->setScale(kParentsButtonScale);
+    parents->setPosition(w - privacy->getContentSize().width - kParentsButtonGap, h);
+
+    RefPtr<engine::Menu> menu = engine::Menu::create({play.get(), gallery.get(), privacy.get(), parents.get()});
     menu->setName("menu");
     menu->setPosition(0, 0);
     addChild(menu, kMenuZ);
@@ -117,3 +129,7 @@ void HomeScene::onPlayPressed() { SceneExit::go("HomeScene", "btnPlay.png"); }
 void HomeScene::onGalleryPressed() { SceneExit::go("HomeScene", "btnGalery.png"); }
 
 void HomeScene::onPrivacyPressed() { SceneExit::go("HomeScene", "btnPP.png"); }
+
+void HomeScene::onParentsPressed() {
+    ParentalGate::open(this, [this] { ParentsPanel::open(this); });
+}

@@ -1,6 +1,7 @@
 // HomeScene: the title screen, first after launch and where every home control returns. It shows
-// the title over a bubbling background with play, gallery and privacy buttons. Each time it
-// becomes active it clears the catalogue's per-game state and chimes; the first one of a run
+// the title over a bubbling background with play, gallery and privacy buttons, and a small
+// parents' button beside the privacy one (the parents' panel, behind the parental gate). Each time
+// it becomes active it clears the catalogue's per-game state and chimes; the first one of a run
 // starts the music, later ones now and then ask the host for the rating dialog.
 #pragma once
 
@@ -27,6 +28,7 @@ private:
     void onPlayPressed();
     void onGalleryPressed();
     void onPrivacyPressed();
+    void onParentsPressed();   // the gate, then the parents' panel
 
     bool firstVisit_ = false;
 };

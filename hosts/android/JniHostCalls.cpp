@@ -40,6 +40,7 @@ void attach(JavaVM* vm) {
     engine::HostBridge::getInstance().setCallHandler(
         [](const std::string& method, const std::vector<std::string>& args) {
             if (method == "showRateme") callShowRateme(args);
+            else if (method == "openAddress" && args.size() == 1) callOpenAddress(args[0]);
         });
 }
 
@@ -57,6 +58,25 @@ JNIEnv* environment() {
     if (javaVm->AttachCurrentThread(&env, nullptr) == JNI_OK) return static_cast<JNIEnv*>(env);
     engine::log::warn("JNI: cannot attach this thread to the Java VM");
     return nullptr;
+}
+
+bool callOpenAddress(const std::string& address) {
+    JNIEnv* env = environment();
+    if (!env || !activityClass) return false;
+    jmethodID method = env->GetStaticMethodID(activityClass, "openAddress", "(Ljava/lang/String;)V");
+    if (!method) {
+        env->ExceptionClear();   // an older host without the method: nothing is opened
+        return false;
+    }
+    jstring text = env->NewStringUTF(address.c_str());
+    if (!text) {
+        clearedException(env, "NewStringUTF");
+        return false;
+    }
+    env->CallStaticVoidMethod(activityClass, method, text);
+    bool called = !clearedException(env, "openAddress");
+    env->DeleteLocalRef(text);
+    return called;
 }
 
 bool callShowRateme(const std::vector<std::string>& texts) {

@@ -1,7 +1,8 @@
 // JniHostCalls: the calls from the game to the Java host. It keeps the Java VM and a global
 // reference to the host activity class (found once, when the library is loaded, with the class
 // loader that loaded it) and answers the host bridge's "showRateme" by calling the activity's
-// static method of that name. A missing class or method is silent: nothing is shown.
+// static method of that name, and "openAddress" (the store, after the parental gate) likewise.
+// A missing class or method is silent: nothing is shown or opened.
 #pragma once
 
 #include <jni.h>
@@ -20,5 +21,7 @@ void detach();
 JNIEnv* environment();
 // Calls the activity's static showRateme(String x5); false when the host cannot be reached.
 bool callShowRateme(const std::vector<std::string>& texts);
+// Calls the activity's static openAddress(String); false when the host cannot be reached.
+bool callOpenAddress(const std::string& address);
 
 }  // namespace jnihost

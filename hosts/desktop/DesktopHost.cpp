@@ -4,9 +4,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -187,6 +189,26 @@ bool isInput(const SDL_Event& event) {
     }
 }
 
+// An address or the data folder, handed to the desktop's usual opener (no shell is involved).
+void openWithDesktop(const std::string& method, const std::vector<std::string>& args) {
+    if (args.size() != 1 || args[0].empty()) return;
+    std::string target = args[0];
+    if (method == "openFolder") {   // a file address, with anything but plain path characters escaped
+        target = "file://";
+        for (unsigned char c : args[0]) {
+            if (std::isalnum(c) || std::strchr("/-._~", c)) {
+                target += static_cast<char>(c);
+            } else {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+                target += escaped;
+            }
+        }
+    }
+    if (SDL_OpenURL(target.c_str()) != 0)
+        std::fprintf(stderr, "crustaroo: cannot open '%s': %s\n", target.c_str(), SDL_GetError());
+}
+
 void setGLAttributes(const engine::GLContextAttributes& attributes) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -302,6 +324,7 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
     engine::HostBridge::getInstance().setCallHandler(
         [window, scripted](const std::string& method, const std::vector<std::string>& args) {
             if (method == "showRateme") showRatingDialog(window, args, scripted);
+            else if (method == "openAddress" || method == "openFolder") openWithDesktop(method, args);
         });
 
     if (!app->applicationDidFinishLaunching()) {

@@ -19,6 +19,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "game/keepsakes/PictureStore.h"
+#include "game/state/SavedPizza.h"
 #include "game/services/JNIConnector.h"
 #include "game/services/SceneExit.h"
 #include "game/services/SceneHolding.h"
@@ -240,6 +241,7 @@ void AnBanh::onEatAgain() {
 }
 
 void AnBanh::onSave() {
+    SavedPizza::forget();   // a kept plate is finished: the next Play starts a new pizza
     PictureStore::savePicture(Director::getInstance()->getVisibleSize(),
                               {background_.get(), plate_.get(), pizzaPicture_.get()});
 }

@@ -51,12 +51,13 @@ protected:
     ScopedVariable noKey_{ProductSettings::kAnalyticsKeyVariable, nullptr};
 };
 
-TEST_F(RatingTest, TheHostIsGivenTheFiveTextsInOrder) {
+TEST_F(RatingTest, TheHostIsGivenTheFiveTextsInOrderButNeverTheStoreAddress) {
     ScopedVariable address(ProductSettings::kStoreAddressVariable, "https://store.example/crustaroo");
     JNIConnector::getInstance()->showRateme2();
     ASSERT_EQ(hostCalls().size(), 1u);
     EXPECT_EQ(hostCalls()[0], (std::vector<std::string>{"I rate you 5 out of 5, can you please rate me?", "Crustaroo!",
-                                                        "Sure!", "No Thanks", "https://store.example/crustaroo"}));
+                                                        "Sure!", "No Thanks", ""}))
+        << "the store opens only after the parental gate";
 }
 
 TEST_F(RatingTest, YesIsRememberedAndReachesStorageWithTheNextFlush) {
@@ -90,11 +91,11 @@ TEST_F(RatingTest, NoAndNoAnswerChangeNothing) {
 
 TEST_F(RatingTest, ProductValuesComeFromTheEnvironmentOrTheProductFileAndBadOnesAreRefused) {
     EXPECT_EQ(JNIConnector::getInstance()->getFlurryId(), "") << "nothing configured";
-    EXPECT_EQ(JNIConnector::ratingTexts().back(), "");
+    EXPECT_EQ(ProductSettings::read().storeAddress, "");
 
     writeDataFile("product.json", R"({"storeAddress": "market://details?id=game", "analyticsKey": "ABCDEFGHIJ0123456789"})");
     EXPECT_EQ(JNIConnector::getInstance()->getFlurryId(), "ABCDEFGHIJ0123456789");
-    EXPECT_EQ(JNIConnector::ratingTexts().back(), "market://details?id=game");
+    EXPECT_EQ(ProductSettings::read().storeAddress, "market://details?id=game");
     {
         ScopedVariable key(ProductSettings::kAnalyticsKeyVariable, "ZYXWVUTSRQ9876543210");
         EXPECT_EQ(JNIConnector::getInstance()->getFlurryId(), "ZYXWVUTSRQ9876543210") << "the environment first";
@@ -111,7 +112,7 @@ TEST_F(RatingTest, ProductValuesComeFromTheEnvironmentOrTheProductFileAndBadOnes
         ScopedVariable address(ProductSettings::kStoreAddressVariable, c.address);
         ScopedVariable key(ProductSettings::kAnalyticsKeyVariable, c.key);
         EXPECT_EQ(JNIConnector::getInstance()->getFlurryId(), "");
-        EXPECT_EQ(JNIConnector::ratingTexts().back(), "");
+        EXPECT_EQ(ProductSettings::read().storeAddress, "");
     }
     EXPECT_TRUE(logContains("is not 20 upper-case letters and digits"));
 

@@ -1,1 +1,1 @@
-target_sources(game_tests PRIVATE state/PizzaTest.cpp state/GameDataTest.cpp)
+target_sources(game_tests PRIVATE state/PizzaTest.cpp state/GameDataTest.cpp state/SavedPizzaTest.cpp)

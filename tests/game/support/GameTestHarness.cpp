@@ -20,6 +20,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/GameApplication.h"
 #include "game/app/SceneFlow.h"
+#include "game/services/CalmMode.h"
 #include "game/services/SoundManager.h"
 #include "game/state/GameData.h"
 #include "hosts/headless/HeadlessHost.h"
@@ -108,6 +109,7 @@ void GameTestHarness::resetGameSingletons() {
     // given the audio player a fresh recording backend.
     engine::SettingsStore::getInstance().reload();
     SoundManager::sharedSoundManager()->resetForNewRun();
+    CalmMode::apply();
     GameData::getInstance()->recreate();
     engine::AnimationCache::getInstance().removeAll();
     engine::SpriteFrameCache::getInstance().removeAll();

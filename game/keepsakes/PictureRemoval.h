@@ -1,0 +1,44 @@
+// PictureRemoval: taking a picture out of the gallery, for a parent only. A finger held still on
+// a page for a second opens the parental gate, then a confirmation; confirmed, the picture's file
+// moves into "removed/" in the data folder (never deleted, so a slip loses nothing) and the
+// gallery closes the gap. The counter never goes back: a later save takes a number past every
+// file, the removed ones included.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/base/Vec2.h"
+
+namespace engine {
+class Node;
+}
+
+class PictureRemoval {
+public:
+    static constexpr float kLongPressSeconds = 1.0f;
+    static constexpr float kStillDistance = 20;   // a finger that moves further is swiping
+    static constexpr const char* kRemovedFolder = "removed/";
+
+    // --- The long press, fed by the gallery's touch handlers ---
+    void touchBegan(engine::Vec2 at);
+    void touchMoved(engine::Vec2 at);
+    // True when this touch became a long press: it then neither swipes nor turns a page.
+    bool touchEnded();
+    // Advances a finger held down; true once, in the frame the press has lasted long enough.
+    bool step(float dt);
+
+    // The gate over `parent`, then the confirmation; onRemoved runs once the file has moved.
+    static void ask(engine::Node* parent, int number, std::function<void()> onRemoved);
+    // Moves the picture's file into the removed folder; false (one log line) when it is not on
+    // disk or cannot be moved, and then nothing changed.
+    static bool moveToRemoved(int number);
+    // The numbers of the pictures in the removed folder, ascending.
+    static std::vector<int> numbersRemoved();
+
+private:
+    bool pressing_ = false;
+    bool tookTouch_ = false;
+    float heldSeconds_ = 0;
+    engine::Vec2 start_;
+};
