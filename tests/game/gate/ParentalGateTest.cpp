@@ -117,7 +117,9 @@ TEST_F(ParentalGateTest, EveryOpeningAsksANewQuestionAndCloseLeavesWithoutOpenin
     for (int opening = 0; opening < 20; ++opening) {
         ParentalGate* shown = openGate();
         ASSERT_NE(shown, nullptr);
-        if (opening > 0) EXPECT_NE(shown->getQuestion(), previous) << "opening " << opening;
+        if (opening > 0) {
+            EXPECT_NE(shown->getQuestion(), previous) << "opening " << opening;
+        }
         previous = shown->getQuestion();
         tap("gate-close");
         runFrames(1);
