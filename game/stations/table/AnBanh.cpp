@@ -130,8 +130,8 @@ void AnBanh::buildLayout() {
 
     const float topRowY = buildButtons(w, h);
 
-    // On a short screen the plate reaches up to 300 below the top, so the hint would lie on its
-    // rim: it joins the top row instead, between the star and eat again.
+    // On a short screen the plate's rim comes up to where the hint would be, 300 below the top:
+    // the hint joins the top row instead, between the star and eat again.
     hint_ = Sprite::create("Touch_to_Eat.png");
     hint_->setName("hint");
     hint_->setPosition(w / 2, isShortScreen() ? topRowY : h - kHintBelowTop);

@@ -27,8 +27,8 @@ constexpr float kCutterAbovePlate = 320;
 constexpr float kRowBelowTop = 30;
 constexpr float kButtonMargin = 10;
 constexpr float kBackButtonRaise = 80;
-// On a short screen the plate reaches down to the bottom edge: the back and forward controls go
-// into the corners beside its rim and the instruction under the row of choices.
+// On a short screen the plate comes down to 40 above the bottom edge: the back and forward
+// controls go into the corners beside its rim and the instruction under the row of choices.
 constexpr float kEdgeMargin = 10;
 constexpr float kInstructionGap = 4;          // between the instruction and the row, and the cutter
 // The pattern buttons' x, as fractions of the width, for patterns 0 to 4.
