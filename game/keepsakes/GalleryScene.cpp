@@ -1,7 +1,8 @@
 // Gallery: a white screen whose strip holds one page per saved picture, w apart. The finger drags
 // the strip one to one between its ends; lifting it turns at most one page the way it moved (a
-// plain tap goes back to the first) and the strip slides there in 0.5 s. Sections: building,
-// finding and decoding pictures, touches, leaving.
+// touch that ends where it began keeps its page) and the strip slides to that page in 0.5 s, so
+// it always comes to rest on a whole picture. Sections: building, finding and decoding pictures,
+// touches, leaving.
 #include "game/keepsakes/GalleryScene.h"
 
 #include <algorithm>
@@ -339,14 +340,15 @@ void GalleryScene::onTouchCancelled(engine::Touch* touch) {
 void GalleryScene::settle(float dx) {
     swiping_ = false;
     if (pages_.empty()) return;
+    // The page the strip was on (or sliding to), or the next one the way the finger went; the
+    // strip goes there from wherever the finger or a stopped slide left it, also when the page
+    // stays, so it never rests between two pictures.
     int last = static_cast<int>(pages_.size()) - 1;
-    int page = 0;
-    if (dx > 0) page = std::max(page_ - 1, 0);
-    else if (dx < 0) page = std::min(page_ + 1, last);
-    int previous = page_;
-    page_ = page;
-    if (page_ == previous) return;   // the strip rests where the finger left it
-    strip_->runAction(engine::MoveTo::create(kPageSlideSeconds, Vec2(-page_ * pageWidth_, strip_->getPositionY())));
+    if (dx > 0) page_ = std::max(page_ - 1, 0);
+    else if (dx < 0) page_ = std::min(page_ + 1, last);
+    const Vec2 rest(-static_cast<float>(page_) * pageWidth_, strip_->getPositionY());
+    if (strip_->getPositionX() == rest.x) return;
+    strip_->runAction(engine::MoveTo::create(kPageSlideSeconds, rest));
     keepPagesNear(stripPageX());   // the page it slides to, on its way now
 }
 

@@ -45,6 +45,10 @@ constexpr int kPinZ = 10;
 constexpr int kMenuZ = 1;
 constexpr float kBackButtonMargin = 10;
 constexpr float kBackButtonRaise = 70;                // above the banner
+// The banner and the back button keep this far off the screen's edges. On a short screen the
+// board comes down to about 110 above the bottom, too low for the button over the banner without
+// touching the board's corner: the button takes the corner and the banner goes beside it.
+constexpr float kEdgeMargin = 10;
 
 constexpr const char* kSceneName = "RollScene";
 
@@ -106,7 +110,8 @@ void RollScene::buildLayout() {
     backButton_ = Button::create("back-btn.png", [this](Ref*) { onBack(); });
     backButton_->setName("back-button");
     const Size backSize = backButton_->getContentSize();
-    backButton_->setPosition(backSize.width / 2 + kBackButtonMargin, backSize.height / 2 + kBackButtonRaise);
+    backButton_->setPosition(backSize.width / 2 + kBackButtonMargin,
+                             backSize.height / 2 + kEdgeMargin + (shortScreen ? 0 : kBackButtonRaise));
     menu_ = Menu::create({backButton_.get()});
     menu_->setName("menu");
     menu_->setPosition(0, 0);
@@ -114,7 +119,7 @@ void RollScene::buildLayout() {
 
     banner_ = Sprite::create("Roll out dough.png");
     banner_->setName("banner");
-    banner_->setPosition(0, 0);
+    banner_->setPosition(shortScreen ? backButton_->getBoundingBox().getMaxX() + kEdgeMargin : kEdgeMargin, kEdgeMargin);
     banner_->setAnchorPoint(Vec2(0, 0));
     addChild(banner_.get(), 0);
 

@@ -9,6 +9,7 @@
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/Sequence.h"
+#include "engine/actions/Show.h"
 #include "engine/system/Random.h"
 #include "engine/scene/Touch.h"
 #include "engine/scene/TouchListener.h"
@@ -128,11 +129,13 @@ void AnBanh::buildLayout() {
     container_->setScale(1);
     addChild(container_.get());
 
-    buildButtons(w, h);
+    const float topRowY = buildButtons(w, h);
 
+    // On a short screen the plate's rim comes up to where the hint would be, 300 below the top:
+    // the hint joins the top row instead, between the star and eat again.
     hint_ = Sprite::create("Touch_to_Eat.png");
     hint_->setName("hint");
-    hint_->setPosition(w / 2, h - kHintBelowTop);
+    hint_->setPosition(w / 2, isShortScreen() ? topRowY : h - kHintBelowTop);
     addChild(hint_.get());
 
     biteParticles_ = ParticleSystem::create("Flower.plist");
@@ -147,7 +150,7 @@ void AnBanh::buildLayout() {
     addChild(endingParticles_.get());
 }
 
-void AnBanh::buildButtons(float w, float h) {
+float AnBanh::buildButtons(float w, float h) {
     // Every button waits one screen to the right of its place; the groups' moves bring them in.
     RefPtr<Button> eatAgain = makeButton("eat_again.png", "eat-again-button", [this](Ref*) { onEatAgain(); });
     Size eatAgainBox = eatAgain->getBoundingBox().size;
@@ -182,16 +185,23 @@ void AnBanh::buildButtons(float w, float h) {
     secondGroup_->setName("second-controls");
     secondGroup_->addChild(menuOf({save.get(), home.get(), rate.get()}).get(), kMenuZ);
     addChild(secondGroup_.get());
+    return topRowY;
 }
 
 // --- The opening ---
 
 void AnBanh::startOpening(float w) {
-    // Runs from the start of the transition in: every button is in place 0.6 s later.
-    firstGroup_->runAction(
-        Sequence::create(DelayTime::create(kOpeningDelaySeconds), MoveBy::create(kSlideInSeconds, Vec2(-w, 0))).get());
+    // Runs from the start of the transition in: every button is in place 0.6 s later. The groups
+    // stay hidden through the opening delay, which is the slide that brings the scene in: waiting
+    // one screen to the right of their places, the buttons would otherwise ride in over the
+    // station being left, slide away with this one and come back.
+    firstGroup_->setVisible(false);
+    secondGroup_->setVisible(false);
+    firstGroup_->runAction(Sequence::create(DelayTime::create(kOpeningDelaySeconds), Show::create(),
+                                            MoveBy::create(kSlideInSeconds, Vec2(-w, 0)))
+                               .get());
     Node* second = secondGroup_.get();
-    secondGroup_->runAction(Sequence::create(DelayTime::create(kOpeningDelaySeconds),
+    secondGroup_->runAction(Sequence::create(DelayTime::create(kOpeningDelaySeconds), Show::create(),
                                              MoveBy::create(kDropSeconds, Vec2(0, -kDropHeight)),
                                              CallFunc::create([second, w] { second->setPositionX(-w); }),
                                              MoveBy::create(kDropSeconds, Vec2(0, kDropHeight)))

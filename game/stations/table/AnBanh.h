@@ -43,7 +43,7 @@ public:
 private:
     AnBanh() = default;
     void buildLayout();
-    void buildButtons(float w, float h);
+    float buildButtons(float w, float h);   // returns the y of the top row
     void startOpening(float w);
     void drawWholePizza();
 

@@ -10,6 +10,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/services/SceneExit.h"
 #include "game/services/SceneHolding.h"
+#include "game/services/ScreenShape.h"
 #include "game/services/SoundManager.h"
 #include "game/state/Pizza.h"
 #include "game/stations/table/CutLines.h"
@@ -26,6 +27,10 @@ constexpr float kCutterAbovePlate = 320;
 constexpr float kRowBelowTop = 30;
 constexpr float kButtonMargin = 10;
 constexpr float kBackButtonRaise = 80;
+// On a short screen the plate comes down to 40 above the bottom edge: the back and forward
+// controls go into the corners beside its rim and the instruction under the row of choices.
+constexpr float kEdgeMargin = 10;
+constexpr float kInstructionGap = 4;          // between the instruction and the row, and the cutter
 // The pattern buttons' x, as fractions of the width, for patterns 0 to 4.
 constexpr float kPatternColumns[CutLines::kPatternCount] = {0.1f, 0.3f, 0.5f, 0.7f, 0.9f};
 constexpr const char* kPatternPictures[CutLines::kPatternCount] = {"btn1.png", "btn2.png", "btn3.png", "btn4.png",
@@ -81,12 +86,15 @@ void CutScene::buildLayout() {
     RefPtr<Menu> menu = Menu::create();
     menu->setName("menu");
     menu->setPosition(0, 0);
-    float rowY = 0;
+    float rowY = 0, rowBottom = 0;
     for (int pattern = 0; pattern < CutLines::kPatternCount; ++pattern) {
         RefPtr<Button> button = Button::create(
             kPatternPictures[pattern], [this, pattern](Ref*) { onPatternPressed(pattern); }, kPressedLook);
         button->setName("cut-button-" + std::to_string(pattern));
-        if (pattern == 0) rowY = h - button->getContentSize().height / 2 - kRowBelowTop;
+        if (pattern == 0) {
+            rowY = h - button->getContentSize().height / 2 - kRowBelowTop;
+            rowBottom = rowY - button->getContentSize().height / 2;
+        }
         button->setPosition(kPatternColumns[pattern] * w, rowY);
         menu->addItem(button.get());
     }
@@ -94,7 +102,8 @@ void CutScene::buildLayout() {
     RefPtr<Button> back = Button::create("back-btn.png", [this](Ref*) { onBack(); }, kPressedLook);
     back->setName("back-button");
     Size backSize = back->getContentSize();
-    back->setPosition(backSize.width / 2 + kButtonMargin, backSize.height / 2 + kBackButtonRaise);
+    const bool shortScreen = isShortScreen();
+    back->setPosition(backSize.width / 2 + kButtonMargin, backSize.height / 2 + (shortScreen ? kEdgeMargin : kBackButtonRaise));
     menu->addItem(back.get());
 
     forward_ = Button::create("back-btn.png", [this](Ref*) { onForward(); }, kPressedLook);
@@ -106,7 +115,16 @@ void CutScene::buildLayout() {
 
     instruction_ = Sprite::create("pick_cut.png");
     instruction_->setName("instruction");
-    instruction_->setPosition(w / 2, instruction_->getContentSize().height / 2);
+    const float instructionHeight = instruction_->getContentSize().height;
+    if (shortScreen) {
+        // Between the row and the cutter, made smaller when it does not fit there.
+        const float cutterTop = cutter_->getBoundingBox().getMaxY();
+        const float room = std::max(0.0f, rowBottom - cutterTop - 2 * kInstructionGap);
+        if (instructionHeight > room) instruction_->setScale(room / instructionHeight);
+        instruction_->setPosition(w / 2, (rowBottom + cutterTop) / 2);
+    } else {
+        instruction_->setPosition(w / 2, instructionHeight / 2 + kEdgeMargin);
+    }
     addChild(instruction_.get());   // over the buttons
 }
 

@@ -25,9 +25,8 @@ TEST(ShippedEffects, LoadCleanAndRunAsDesigned) {
         particle_test::LogCapture log;
         RefPtr<ParticleSystem> system = ParticleSystem::create(std::string(CRUSTAROO_ASSET_DIR) + "/" + c.file);
         ASSERT_TRUE(system->hasEffect()) << log.all();
-        for (const auto& line : log.lines)   // Flower ships its petal only embedded: that note is expected
-            EXPECT_TRUE(line.level == log::Level::Info || line.text.find("using the embedded copy") != std::string::npos)
-                << line.text;
+        for (const auto& line : log.lines)   // every texture is found by name: no fallback note either
+            EXPECT_EQ(line.level, log::Level::Info) << line.text;
         system->resetSystem();
         int frame = 0;
         for (const Checkpoint& point : c.checkpoints) {

@@ -208,46 +208,76 @@ TEST_F(GalleryTest, APictureStillBeingWrittenIsAlreadyItsPage) {
     EXPECT_EQ(again->getPageNumbers(), (std::vector<int>{1, 2}));
 }
 
-TEST_F(GalleryTest, SwipesTurnOnePageAndStopAtBothEnds) {
+// Whatever the drag, the released strip comes to rest centred on a page: the one it was on (or
+// sliding to), or the next one the way the finger went, never past either end.
+TEST_F(GalleryTest, EveryDragComesToRestCentredOnAPage) {
     savedPictures({1, 2, 3}, 3);
-    GalleryScene* gallery = showGallery();
-    ASSERT_EQ(gallery->getPageCount(), 3u);
+    struct Case {
+        int fromPage;
+        bool midSlide;              // the finger comes down while the strip slides to fromPage
+        std::vector<float> path;    // where the finger goes, leg by leg, from where it came down
+        int movesPerLeg;            // one move a frame; 1 is a fast flick
+        int page;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, false, {-5}, 5, 1, "a 5-unit drag to the left turns a page"},
+        {1, false, {5}, 5, 0, "a 5-unit drag to the right turns back a page"},
+        {0, false, {-600}, 20, 1, "a long drag, most of a page: one page"},
+        {1, false, {-300, 0}, 10, 1, "a drag back to where it began keeps its page"},
+        {2, false, {}, 0, 2, "a plain tap keeps its page"},
+        {1, false, {-300, -200}, 10, 2, "turned back part of the way: still the way it went"},
+        {1, false, {-100, 200}, 10, 0, "turned back past where it began: the other way"},
+        {0, false, {-150}, 1, 1, "a fast flick to the left"},
+        {2, false, {150}, 1, 1, "a fast flick to the right"},
+        {0, false, {300}, 10, 0, "past the first page"},
+        {2, false, {-300}, 10, 2, "past the last page"},
+        {0, false, {300, 250}, 10, 0, "past the first page and back a little"},
+        {2, false, {-300, -100}, 10, 2, "past the last page and back a little"},
+        {1, true, {}, 0, 1, "a tap that stops a slide: the page it was sliding to"},
+        {1, true, {-40}, 5, 2, "a drag that stops a slide goes on from the page it was sliding to"},
+        {2, true, {-40}, 5, 2, "stopping the slide to the last page and dragging on: still the last"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GalleryScene* gallery = showGallery();
+        ASSERT_EQ(gallery->getPageCount(), 3u);
+        for (int page = 0; page < c.fromPage; ++page) {
+            swipe(-100);
+            if (page + 1 < c.fromPage || !c.midSlide) settle();
+        }
+        if (c.midSlide) {
+            advance(0.2);
+            ASSERT_GT(stripX(gallery), -c.fromPage * w()) << "still on its way";
+        }
+        ASSERT_EQ(gallery->getPage(), c.fromPage);
 
-    swipe(300);
-    EXPECT_EQ(gallery->getPage(), 0) << "a swipe to the right on the first page";
-    EXPECT_FLOAT_EQ(stripX(gallery), 0) << "the strip cannot go past the first page";
+        float leftmost = 0, rightmost = 0;
+        for (float x : c.path) {
+            leftmost = std::min(leftmost, x);
+            rightmost = std::max(rightmost, x);
+        }
+        const Vec2 down(w() / 2 - (leftmost + rightmost) / 2, h() / 2);
+        Vec2 finger = down;
+        touchDown(finger);
+        for (float x : c.path) {
+            const Vec2 from = finger, to = down + Vec2(x, 0);
+            for (int move = 1; move <= c.movesPerLeg; ++move) {
+                finger = from + (to - from) * (static_cast<float>(move) / c.movesPerLeg);
+                touchMove(finger);
+                runFrames(1);
+            }
+        }
+        touchUp(finger);
+        EXPECT_EQ(gallery->getPage(), c.page);
 
-    drag(middle(), middle() + Vec2(-5, 0), 5);
-    EXPECT_EQ(gallery->getPage(), 1) << "a 5-unit drag to the left turns a page";
-    settle();
-    finishDecoding();
-    EXPECT_FLOAT_EQ(stripX(gallery), -w()) << "a whole page in 0.5 s";
-    EXPECT_EQ(pixelAt(middle()), colourOf(2));
-
-    swipe(-200);
-    settle();
-    EXPECT_EQ(gallery->getPage(), 2);
-    swipe(-500);
-    EXPECT_EQ(gallery->getPage(), 2) << "past the last page stays on the last page";
-    EXPECT_FLOAT_EQ(stripX(gallery), -2 * w()) << "and the strip rests where the clamp kept it";
-    settle();
-    EXPECT_FLOAT_EQ(stripX(gallery), -2 * w());
-
-    swipe(-30);   // the page did not change, so the strip stays where the finger left it
-    swipe(40);
-    EXPECT_EQ(gallery->getPage(), 1);
-    settle();
-    EXPECT_FLOAT_EQ(stripX(gallery), -w());
-
-    tap(middle());
-    EXPECT_EQ(gallery->getPage(), 0) << "a plain tap selects the first page";
-    advance(0.25);
-    EXPECT_GT(stripX(gallery), -w());
-    EXPECT_LT(stripX(gallery), 0) << "sliding back";
-    settle();
-    finishDecoding();
-    EXPECT_FLOAT_EQ(stripX(gallery), 0);
-    EXPECT_EQ(pixelAt(middle()), colourOf(1));
+        settle();
+        finishDecoding();
+        EXPECT_FLOAT_EQ(stripX(gallery), -c.page * w()) << "centred on its page";
+        EXPECT_EQ(pixelAt(middle()), colourOf(c.page + 1)) << "the page's picture fills the screen";
+        advance(0.5);
+        EXPECT_FLOAT_EQ(stripX(gallery), -c.page * w()) << "and rests there";
+    }
 }
 
 TEST_F(GalleryTest, ANewTouchStopsTheSlideWhereItIs) {
@@ -331,20 +361,11 @@ TEST_F(GalleryTest, OnlyThePagesNearTheOneShownAreDecodedAndTheyArriveWithoutSta
     }
     EXPECT_FALSE(gallery->isPageDecoded(0)) << "far pages are released";
 
-    tap(middle());   // back to the first page across all the others
-    engine::Director::getInstance()->waitForBackgroundWork();
-    EXPECT_TRUE(gallery->isPageDecoded(0)) << "the page a slide heads for is decoded as it starts";
-    for (int frame = 0; frame < 32; ++frame) {
-        runFrames(1);
-        ASSERT_LE(gallery->getDecodedPageCount(), 5u) << "the pages near the strip and the one it heads for";
-        engine::Color4B shown = pixelAt(middle());
-        bool aPictureShows = shown == kWhite;
-        for (int number = 1; number <= 12; ++number) aPictureShows |= shown == colourOf(number);
-        EXPECT_TRUE(aPictureShows) << "a picture or a white page still on its way, frame " << frame;
-    }
-    EXPECT_EQ(pixelAt(middle()), colourOf(1)) << "the slide ends on a whole picture";
+    tap(middle());   // a tap keeps its page: nothing slides, nothing more is decoded
     finishDecoding();
-    EXPECT_EQ(gallery->getDecodedPageCount(), 2u);
+    EXPECT_EQ(gallery->getPage(), 11);
+    EXPECT_EQ(pixelAt(middle()), colourOf(12));
+    EXPECT_EQ(gallery->getDecodedPageCount(), 2u) << "the last page and its neighbour";
 }
 
 TEST_F(GalleryTest, FarPagesAreNeverDecodedAndLateResultsAreDropped) {

@@ -7,6 +7,7 @@
 
 #include "engine/scene/Sprite.h"
 #include "game/stations/dough/RollScene.h"
+#include "support/DrawnApart.h"
 #include "support/GameTestHarness.h"
 
 using engine::Sprite;
@@ -70,10 +71,36 @@ TEST_F(RollSceneTest, LayoutOnBothShapes) {
                         node("board")->getBoundingBox().getMaxY() + pin()->getContentSize().height / 2 - 25);
         EXPECT_EQ(pin()->getPositionX(), w / 2);
         EXPECT_EQ(pin()->getLocalZOrder(), 10);
+        // Off the edges; on the short screen the button takes the corner and the banner goes beside it.
         const engine::Size back = node("back-button")->getContentSize();
-        EXPECT_EQ(node("back-button")->getPosition(), Vec2(back.width / 2 + 10, back.height / 2 + 70));
-        EXPECT_EQ(node("banner")->getPosition(), Vec2(0, 0));
+        const bool shortScreen = shape.drop > 0;
+        EXPECT_EQ(node("back-button")->getPosition(), Vec2(back.width / 2 + 10, back.height / 2 + (shortScreen ? 10 : 80)));
+        EXPECT_EQ(node("banner")->getPosition(), Vec2(shortScreen ? back.width + 20 : 10, 10));
         EXPECT_EQ(node("banner")->getAnchorPoint(), Vec2(0, 0));
+    }
+}
+
+// As drawn: the back button and the banner keep clear of the board and of each other, and off the
+// screen's edges, on both shapes.
+TEST_F(RollSceneTest, TheBackButtonAndTheBannerKeepClearOfTheBoardAndOffTheEdges) {
+    constexpr float kClearance = 6, kLimit = 40;
+    constexpr int kEdgeMargin = 10;
+    auto frame = [this] {
+        runFrames(1);
+        return lastFrame();
+    };
+    for (int height : {1024, 1366}) {
+        SCOPED_TRACE(height);
+        show(height);
+        const drawn_apart::Shape board = drawn_apart::drawnAlone(scene(), node("board"), frame);
+        const drawn_apart::Shape back = drawn_apart::drawnAlone(scene(), node("back-button"), frame);
+        const drawn_apart::Shape banner = drawn_apart::drawnAlone(scene(), node("banner"), frame);
+        ASSERT_FALSE(board.isEmpty() || back.isEmpty() || banner.isEmpty());
+        EXPECT_GE(drawn_apart::gapBetween(back, board, kLimit), kClearance) << "the back button and the board";
+        EXPECT_GE(drawn_apart::gapBetween(banner, board, kLimit), kClearance) << "the banner and the board";
+        EXPECT_GE(drawn_apart::gapBetween(back, banner, kLimit), kClearance) << "the back button and the banner";
+        EXPECT_GE(drawn_apart::edgeMargin(back), kEdgeMargin) << "the back button";
+        EXPECT_GE(drawn_apart::edgeMargin(banner), kEdgeMargin) << "the banner";
     }
 }
 

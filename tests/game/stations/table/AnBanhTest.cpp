@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/director/Director.h"
 #include "engine/system/SettingsStore.h"
@@ -13,6 +16,8 @@
 #include "game/state/Pizza.h"
 #include "stations/table/CutLinesCheck.h"
 #include "stations/table/TablePizza.h"
+#include "game/stations/table/CutScene.h"
+#include "support/DrawnApart.h"
 
 using engine::Vec2;
 using namespace table_pizza;
@@ -55,6 +60,12 @@ protected:
         engine::Rect plate = screenBoxOf("plate");
         return plate.containsPoint(at) ? kPlate : kTable;
     }
+    // Drawn: the node and everything above it visible.
+    bool isShown(const std::string& name) const {
+        for (engine::Node* at = node(name); at; at = at->getParent())
+            if (!at->isVisible()) return false;
+        return node(name) != nullptr;
+    }
     int bitesHeard() const {
         int count = 0;
         for (const std::string& file : soundsPlayed()) count += file == AnBanh::kBiteSound;
@@ -81,7 +92,8 @@ TEST_P(EatingShapes, TheButtonsArriveFromTheRightAndTheStarFitsTheScreen) {
     EXPECT_FLOAT_EQ(node("background")->getScale(), h / 1366) << "not raised to 1 here";
     EXPECT_EQ(node("plate")->getPosition(), Vec2(w / 2, h / 2 - 100));
     EXPECT_EQ(node("pizza-picture")->getPosition(), Vec2(w / 2, h / 2));
-    EXPECT_EQ(node("hint")->getPosition(), Vec2(w / 2, h - 300));
+    EXPECT_EQ(node("hint")->getPosition(), Vec2(w / 2, shortScreen ? h - 60 - 50 : h - 300))
+        << "on a short screen the hint joins the top row, off the plate";
     EXPECT_TRUE(node("hint")->isVisible());
     engine::Node* container = Pizza::getInstance()->getPizza();
     EXPECT_EQ(container->getParent(), sceneLayer()) << "the pizza's tree stays with the scene, hidden";
@@ -98,7 +110,9 @@ TEST_P(EatingShapes, TheButtonsArriveFromTheRightAndTheStarFitsTheScreen) {
         {"rate-button", {star.size.width / 2 + (shortScreen ? 0 : 20), h - 60 - 50}},
     };
     for (const Place& place : places) EXPECT_GE(pointOf(place.button).x, w) << place.button << " waits off screen";
-    advance(0.6);
+    advance(0.25);
+    for (const Place& place : places) EXPECT_FALSE(isShown(place.button)) << place.button << " waits hidden";
+    advance(0.35);
     for (const Place& place : places) {
         EXPECT_NEAR(pointOf(place.button).x, place.at.x, 0.01) << place.button;
         EXPECT_NEAR(pointOf(place.button).y, place.at.y, 0.01) << place.button;
@@ -106,6 +120,65 @@ TEST_P(EatingShapes, TheButtonsArriveFromTheRightAndTheStarFitsTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothScreenShapes, EatingShapes, ::testing::Values(1024, 1366));
+
+TEST_F(AnBanhTest, WhileTheStationSlidesInNoneOfItsButtonsIsOnTheScreen) {
+    layPizza();
+    Pizza::getInstance()->getBakedOverlay()->setVisible(true);
+    showScene(CutScene::createScene());
+    tap("cut-button-2");
+    tap("forward-button");
+    runFrames(1);
+    const engine::Rect screen(0, 0, visibleSize().width, visibleSize().height);
+    int slideFrames = 0;
+    while (dynamic_cast<engine::TransitionScene*>(engine::Director::getInstance()->getRunningScene()) && slideFrames < 60) {
+        SCOPED_TRACE(testing::Message() << "frame " << slideFrames << " of the slide");
+        ASSERT_EQ(sceneName(), "AnBanh");
+        for (const char* button : {"eat-again-button", "save-button", "home-button", "rate-button"})
+            EXPECT_FALSE(isShown(button) && screenBoxOf(button).intersectsRect(screen)) << button;
+        runFrames(1);
+        ++slideFrames;
+    }
+    EXPECT_GE(slideFrames, 17) << "the 0.3 s slide";
+    advance(0.35);
+    for (const char* button : {"eat-again-button", "save-button", "home-button", "rate-button"}) {
+        engine::Rect box = screenBoxOf(button);
+        EXPECT_TRUE(isShown(button)) << button;
+        EXPECT_TRUE(box.getMinX() >= 0 && box.getMaxX() <= screen.getMaxX() && box.getMinY() >= 0 &&
+                    box.getMaxY() <= screen.getMaxY())
+            << button << " in its place once the station is in";
+    }
+}
+
+// The eating station as drawn, with its real pictures: the buttons and the hint keep clear of
+// the plate and of each other, and off the screen's edges; arriving logs nothing about its effects.
+class EatingLayout : public TablePizzaTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EatingLayout, TheButtonsAndTheHintKeepClearOfThePlateAndOffTheEdges) {
+    constexpr float kClearance = 6, kLimit = 40;
+    constexpr int kEdgeMargin = 10;
+    startHost(768, GetParam());
+    layPizza();
+    showScene(AnBanh::createScene());
+    for (const std::string& line : logLines()) EXPECT_EQ(line.find(".plist"), std::string::npos) << line;
+    advance(0.6);
+    auto frame = [this] {
+        runFrames(1);
+        return lastFrame();
+    };
+    std::vector<std::pair<std::string, drawn_apart::Shape>> drawn;
+    drawn.emplace_back("plate", drawn_apart::drawnAlone(scene(), node("plate"), frame));
+    for (std::string name : {"hint", "eat-again-button", "rate-button", "save-button", "home-button"}) {
+        SCOPED_TRACE(name);
+        drawn_apart::Shape shape = drawn_apart::drawnAlone(scene(), node(name), frame);
+        ASSERT_FALSE(shape.isEmpty());
+        EXPECT_GE(drawn_apart::edgeMargin(shape), kEdgeMargin);
+        for (const auto& [other, otherShape] : drawn)
+            EXPECT_GE(drawn_apart::gapBetween(shape, otherShape, kLimit), kClearance) << other;
+        drawn.emplace_back(name, std::move(shape));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothScreenShapes, EatingLayout, ::testing::Values(1024, 1366));
 
 TEST_F(AnBanhTest, ThePizzaArrivesCutAsChosenAroundItsOwnCentre) {
     for (int pattern = 0; pattern < 5; ++pattern) {

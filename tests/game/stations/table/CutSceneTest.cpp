@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/director/Director.h"
 #include "engine/director/TransitionScene.h"
 #include "engine/scene/RenderTexture.h"
@@ -7,6 +12,7 @@
 #include "game/state/Pizza.h"
 #include "stations/table/CutLinesCheck.h"
 #include "stations/table/TablePizza.h"
+#include "support/DrawnApart.h"
 
 using engine::Vec2;
 using namespace table_pizza;
@@ -49,17 +55,59 @@ TEST_P(CutShapes, TheLayoutFollowsTheScreensShape) {
         EXPECT_EQ(node("cut-button-" + std::to_string(pattern))->getPosition(), Vec2(columns[pattern] * w, rowY)) << pattern;
     engine::Node* back = node("back-button");
     engine::Size backSize = back->getContentSize();
-    EXPECT_EQ(back->getPosition(), Vec2(backSize.width / 2 + 10, backSize.height / 2 + 80));
+    const bool shortScreen = h / w < 1.5f;
+    EXPECT_EQ(back->getPosition(), Vec2(backSize.width / 2 + 10, backSize.height / 2 + (shortScreen ? 10 : 80)))
+        << "on a short screen the plate leaves room only in the corner";
     engine::Node* forward = node("forward-button");
     EXPECT_EQ(forward->getPosition(), Vec2(w - backSize.width / 2 - 10, back->getPositionY()));
     EXPECT_FLOAT_EQ(forward->getScaleX(), -1) << "the back picture, mirrored";
     EXPECT_FALSE(forward->isVisible()) << "nothing chosen yet";
-    EXPECT_FLOAT_EQ(screenBoxOf("instruction").getMinY(), 0);
+    engine::Rect instruction = screenBoxOf("instruction");
+    EXPECT_FLOAT_EQ(instruction.getMidX(), w / 2);
+    if (shortScreen) {
+        EXPECT_GT(instruction.getMinY(), screenBoxOf("cutter").getMaxY()) << "under the row, above the cutter";
+        EXPECT_LT(instruction.getMaxY(), screenBoxOf("cut-button-0").getMinY());
+    } else {
+        EXPECT_FLOAT_EQ(instruction.getMinY(), 10) << "at the bottom, off the edge";
+    }
 
     EXPECT_EQ(Pizza::getInstance()->getCutPattern(), 0) << "a new cutting scene starts uncut";
     EXPECT_EQ(cut_check::checkCuts(picture(), plate, 0), "");
     EXPECT_EQ(pixelAt(plate + kBakedOffset), kBaked) << "the pizza arrives baked";
     EXPECT_EQ(pixelAt(plate + kToppingOffset), kTopping);
+}
+
+// As drawn: the back and forward controls and the instruction keep clear of the plate, the cutter,
+// the row of choices and each other, and off the screen's edges.
+TEST_P(CutShapes, TheControlsKeepClearOfThePlateAndOffTheEdges) {
+    constexpr float kClearance = 6, kLimit = 40;
+    constexpr int kEdgeMargin = 10;
+    startHost(768, GetParam());
+    cut_ = showCutting();
+    ASSERT_NE(cut_, nullptr);
+    auto frame = [this] {
+        runFrames(1);
+        return lastFrame();
+    };
+    auto drawn = [&](const std::string& name) { return drawn_apart::drawnAlone(scene(), node(name), frame); };
+    std::vector<std::pair<std::string, drawn_apart::Shape>> around;
+    for (std::string name : {"plate", "cutter", "cut-button-0", "cut-button-1", "cut-button-2", "cut-button-3", "cut-button-4"})
+        around.emplace_back(name, drawn(name));
+    auto expectClear = [&](const std::string& control) {
+        SCOPED_TRACE(control);
+        drawn_apart::Shape shape = drawn(control);
+        ASSERT_FALSE(shape.isEmpty());
+        EXPECT_GE(drawn_apart::edgeMargin(shape), kEdgeMargin);
+        for (const auto& [name, other] : around) EXPECT_GE(drawn_apart::gapBetween(shape, other, kLimit), kClearance) << name;
+        around.emplace_back(control, std::move(shape));
+    };
+    expectClear("back-button");
+    expectClear("instruction");
+    press(0);   // the way on shows; the cutter and the instruction go
+    around.erase(std::remove_if(around.begin(), around.end(),
+                                [](const auto& each) { return each.first == "cutter" || each.first == "instruction"; }),
+                 around.end());
+    expectClear("forward-button");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothScreenShapes, CutShapes, ::testing::Values(1024, 1366));
