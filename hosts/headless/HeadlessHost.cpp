@@ -73,8 +73,10 @@ bool HeadlessHost::start(const HostOptions& options, std::string* error) {
     // A run's outcome must not depend on the machine's speed: background results land in the
     // frame their work was started in.
     director.setBackgroundWork(Director::BackgroundWork::FinishEachFrame);
-    // Plays nothing and writes every call down with its game time.
-    engine::AudioEngine::getInstance().setBackend(std::make_unique<engine::RecordingBackend>());
+    // Plays nothing. Nobody reads its calls back here (the trace tells the sounds), so only the
+    // channels' state is kept and a long run does not grow a list of every sound.
+    engine::AudioEngine::getInstance().setBackend(
+        std::make_unique<engine::RecordingBackend>(32, /*keepCalls*/ false));
 
     // No dialog can be shown: the scripted answer (if any) comes back on the next frame.
     RateAnswer answer = options.rateAnswer;
@@ -97,14 +99,19 @@ bool HeadlessHost::launch(std::unique_ptr<engine::Application> app) {
     return app_->applicationDidFinishLaunching();
 }
 
-void HeadlessHost::runFrame() { Director::getInstance()->mainLoop(kFrameSeconds); }
+void HeadlessHost::runFrame(Director::FrameDrawing drawing) {
+    Director::getInstance()->mainLoop(kFrameSeconds, drawing);
+    // Like a swap on a screen: the next frame starts when the driver is done with this one.
+    if (context_) context_->finishFrame();
+}
 
 void HeadlessHost::runFrames(int count) {
     for (int frame = 0; frame < count; ++frame) runFrame();
 }
 
 int HeadlessHost::runScript(const Script& script, std::string* failure) {
-    ScriptRunner runner([this] { runFrame(); }, outDir_);
+    ScriptRunner runner([this](bool drawn) { runFrame(drawn ? Director::FrameDrawing::Draw : Director::FrameDrawing::SkipScreen); },
+                        outDir_);
     int code = runner.run(script);
     if (code != 0) *failure = runner.getFailure();
     return code;

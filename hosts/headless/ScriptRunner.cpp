@@ -13,7 +13,7 @@ using engine::Rect;
 using engine::Vec2;
 using Kind = ScriptCommand::Kind;
 
-ScriptRunner::ScriptRunner(std::function<void()> runFrame, std::string outDir)
+ScriptRunner::ScriptRunner(std::function<void(bool drawn)> runFrame, std::string outDir)
     : runFrame_(std::move(runFrame)), outDir_(std::move(outDir)) {
     if (!outDir_.empty() && outDir_.back() != '/') outDir_ += '/';
 }
@@ -44,7 +44,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
     Vec2 at;
     switch (command.kind) {
         case Kind::Wait:
-            for (int frame = 0; frame < command.frames; ++frame) runFrame_();
+            for (int frame = 0; frame < command.frames; ++frame) runFrame_(frame == command.frames - 1);
             return true;
         case Kind::Tap:
             if (!point(command, command.point, &at)) return false;
@@ -75,7 +75,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
             for (int move = 1; move <= command.moves; ++move) {
                 float along = static_cast<float>(move) / static_cast<float>(command.moves);
                 touches.touchMoved(command.finger, at + (to - at) * along);
-                runFrame_();   // one move per frame
+                runFrame_(move == command.moves);   // one move per frame
             }
             touches.touchEnded(command.finger, to);
             return true;

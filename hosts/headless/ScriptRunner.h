@@ -20,8 +20,10 @@ namespace hosts {
 
 class ScriptRunner {
 public:
-    // runFrame advances the game by one fixed 1/60 s frame and draws it.
-    ScriptRunner(std::function<void()> runFrame, std::string outDir);
+    // runFrame(drawn) advances the game by one fixed 1/60 s frame, and draws it when drawn is true.
+    // Only the last frame of a wait or a drag is drawn: it is the one a screenshot shows, whatever
+    // taps or checks come between, and the frames before it change nothing but the driver's work.
+    ScriptRunner(std::function<void(bool drawn)> runFrame, std::string outDir);
 
     // 0 when every command ran, 1 on the first failure (message in getFailure()).
     int run(const Script& script);
@@ -39,7 +41,7 @@ private:
     bool fail(const ScriptCommand& command, const std::string& message);
     bool point(const ScriptCommand& command, const ScriptPoint& point, engine::Vec2* out);
 
-    std::function<void()> runFrame_;
+    std::function<void(bool drawn)> runFrame_;
     std::string outDir_;
     std::string failure_;
 };
