@@ -20,7 +20,12 @@ RecordingBackend::Call& RecordingBackend::record(std::string op, std::string fil
 }
 
 bool RecordingBackend::findFile(const std::string& file) {
-    if (FileUtils::getInstance().isFileExist(file)) return true;
+    // Found once, found for good: a sound played again looks nothing up.
+    if (foundFiles_.find(file) != foundFiles_.end()) return true;
+    if (FileUtils::getInstance().isFileExist(file)) {
+        foundFiles_.insert(file);
+        return true;
+    }
     if (missingReported_.insert(file).second) log::warn("audio: cannot find '", file, "', playing nothing");
     return false;
 }

@@ -66,6 +66,7 @@ private:
     std::vector<Channel> channels_;
     unsigned long playCount_ = 0;
     std::set<std::string> missingReported_;
+    std::set<std::string> foundFiles_;
     std::string musicFile_;
     bool musicPlaying_ = false;
     bool musicPaused_ = false;
