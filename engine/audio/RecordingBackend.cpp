@@ -9,7 +9,10 @@
 namespace engine {
 
 RecordingBackend::RecordingBackend(int channelCount, bool keepCalls)
-    : keepCalls_(keepCalls), channels_(std::max(1, channelCount)) {}
+    : keepCalls_(keepCalls), channels_(std::max(1, channelCount)) {
+    // Room for a whole game's sounds at once: a sound in a steady frame does not grow the list.
+    if (keepCalls_) calls_.reserve(kReservedCalls);
+}
 
 RecordingBackend::Call& RecordingBackend::record(std::string op, std::string file) {
     Call& call = keepCalls_ ? calls_.emplace_back() : (scratch_ = Call{});

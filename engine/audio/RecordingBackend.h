@@ -61,6 +61,7 @@ private:
     int takeChannel();
 
     std::vector<Call> calls_;
+    static constexpr size_t kReservedCalls = 4096;
     bool keepCalls_;
     Call scratch_;   // where calls go when they are not kept
     std::vector<Channel> channels_;

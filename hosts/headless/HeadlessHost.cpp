@@ -73,10 +73,8 @@ bool HeadlessHost::start(const HostOptions& options, std::string* error) {
     // A run's outcome must not depend on the machine's speed: background results land in the
     // frame their work was started in.
     director.setBackgroundWork(Director::BackgroundWork::FinishEachFrame);
-    // Plays nothing. Nobody reads its calls back here (the trace tells the sounds), so only the
-    // channels' state is kept and a long run does not grow a list of every sound.
-    engine::AudioEngine::getInstance().setBackend(
-        std::make_unique<engine::RecordingBackend>(32, /*keepCalls*/ false));
+    // Plays nothing and writes every call down with its game time.
+    engine::AudioEngine::getInstance().setBackend(std::make_unique<engine::RecordingBackend>());
 
     // No dialog can be shown: the scripted answer (if any) comes back on the next frame.
     RateAnswer answer = options.rateAnswer;
