@@ -31,7 +31,8 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
     int channel = backend_->playEffect(file, loop, pitch, pan, gain);
     if (channel >= 0) {
         handle = nextHandle_++;
-        if (static_cast<size_t>(channel) >= handleOnChannel_.size()) handleOnChannel_.resize(channel + 1, -1);
+        if (static_cast<size_t>(channel) >= handleOnChannel_.size())
+            handleOnChannel_.resize(std::max<size_t>(channel + 1, kChannelsAtFirst), -1);
         handleOnChannel_[channel] = handle;   // the handle it played before is no longer live
         if (pausedAll_) backend_->pauseAllEffects();   // started in the background: held with the rest
     }

@@ -51,6 +51,7 @@ private:
     int nextHandle_ = 1;
     // The live handle on each channel (-1: none); a channel holds the newest handle only. Grows
     // once to the backend's channel count, so starting and stopping sounds allocates nothing.
+    static constexpr size_t kChannelsAtFirst = 32;   // the backends' channel count
     std::vector<int> handleOnChannel_;
     int channelOfHandle(int handle) const;   // -1 when the handle is not live
     bool pausedAll_ = false;
