@@ -1,5 +1,6 @@
 #include "engine/audio/AudioEngine.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -16,7 +17,6 @@ AudioEngine& AudioEngine::getInstance() {
 AudioEngine::AudioEngine() : backend_(std::make_unique<RecordingBackend>()) {}
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
-    channelOfHandle_.clear();
     handleOnChannel_.clear();
     pausedAll_ = false;
     musicToResume_ = false;
@@ -31,39 +31,44 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
     int channel = backend_->playEffect(file, loop, pitch, pan, gain);
     if (channel >= 0) {
         handle = nextHandle_++;
-        auto previous = handleOnChannel_.find(channel);
-        if (previous != handleOnChannel_.end()) channelOfHandle_.erase(previous->second);
-        handleOnChannel_[channel] = handle;
-        channelOfHandle_[handle] = channel;
+        if (static_cast<size_t>(channel) >= handleOnChannel_.size())
+            handleOnChannel_.resize(std::max<size_t>(channel + 1, kChannelsAtFirst), -1);
+        handleOnChannel_[channel] = handle;   // the handle it played before is no longer live
         if (pausedAll_) backend_->pauseAllEffects();   // started in the background: held with the rest
     }
-    trace::emit("sound", {{"file", file}, {"handle", handle}});
+    if (trace::isListening()) trace::emit("sound", {{"file", file}, {"handle", handle}});
     return handle;
 }
 
+int AudioEngine::channelOfHandle(int handle) const {
+    if (handle < 0) return -1;
+    for (size_t channel = 0; channel < handleOnChannel_.size(); ++channel)
+        if (handleOnChannel_[channel] == handle) return static_cast<int>(channel);
+    return -1;
+}
+
 void AudioEngine::stopEffect(int handle) {
-    auto found = channelOfHandle_.find(handle);
-    if (found == channelOfHandle_.end()) return;   // never started, stopped, or its channel reused
-    int channel = found->second;
-    channelOfHandle_.erase(found);
-    handleOnChannel_.erase(channel);
+    int channel = channelOfHandle(handle);
+    if (channel < 0) return;   // never started, stopped, or its channel reused
+    handleOnChannel_[channel] = -1;
     if (!backend_->isChannelPlaying(channel)) return;   // it played out
     backend_->stopChannel(channel);
-    trace::emit("sound-stop", {{"handle", handle}});
+    if (trace::isListening()) trace::emit("sound-stop", {{"handle", handle}});
 }
 
 bool AudioEngine::isEffectPlaying(int handle) {
-    auto found = channelOfHandle_.find(handle);
-    return found != channelOfHandle_.end() && backend_->isChannelPlaying(found->second);
+    int channel = channelOfHandle(handle);
+    return channel >= 0 && backend_->isChannelPlaying(channel);
 }
 
 void AudioEngine::stopAllEffects() {
-    std::map<int, int> live;
-    live.swap(channelOfHandle_);
-    handleOnChannel_.clear();
-    std::vector<int> stopped;
-    for (const auto& [handle, channel] : live)
-        if (backend_->isChannelPlaying(channel)) stopped.push_back(handle);
+    std::vector<int> stopped;   // reported oldest handle first
+    for (size_t channel = 0; channel < handleOnChannel_.size(); ++channel) {
+        int handle = handleOnChannel_[channel];
+        if (handle >= 0 && backend_->isChannelPlaying(static_cast<int>(channel))) stopped.push_back(handle);
+        handleOnChannel_[channel] = -1;
+    }
+    std::sort(stopped.begin(), stopped.end());
     backend_->stopAllEffects();
     for (int handle : stopped) trace::emit("sound-stop", {{"handle", handle}});
 }

@@ -4,8 +4,8 @@
 // through the search paths; a missing file plays nothing and play() returns -1.
 #pragma once
 
-#include <map>
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace engine {
@@ -49,9 +49,11 @@ private:
     AudioEngine();
     std::unique_ptr<AudioBackend> backend_;
     int nextHandle_ = 1;
-    // Live handles and the channel each plays on; a channel holds the newest handle only.
-    std::map<int, int> channelOfHandle_;
-    std::map<int, int> handleOnChannel_;
+    // The live handle on each channel (-1: none); a channel holds the newest handle only. Grows
+    // once to the backend's channel count, so starting and stopping sounds allocates nothing.
+    static constexpr size_t kChannelsAtFirst = 32;   // the backends' channel count
+    std::vector<int> handleOnChannel_;
+    int channelOfHandle(int handle) const;   // -1 when the handle is not live
     bool pausedAll_ = false;
     bool musicToResume_ = false;   // while paused all: whether the music goes on at resumeAll()
 };

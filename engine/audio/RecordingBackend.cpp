@@ -9,7 +9,10 @@
 namespace engine {
 
 RecordingBackend::RecordingBackend(int channelCount, bool keepCalls)
-    : keepCalls_(keepCalls), channels_(std::max(1, channelCount)) {}
+    : keepCalls_(keepCalls), channels_(std::max(1, channelCount)) {
+    // Room for a whole game's sounds at once: a sound in a steady frame does not grow the list.
+    if (keepCalls_) calls_.reserve(kReservedCalls);
+}
 
 RecordingBackend::Call& RecordingBackend::record(std::string op, std::string file) {
     Call& call = keepCalls_ ? calls_.emplace_back() : (scratch_ = Call{});
@@ -20,7 +23,12 @@ RecordingBackend::Call& RecordingBackend::record(std::string op, std::string fil
 }
 
 bool RecordingBackend::findFile(const std::string& file) {
-    if (FileUtils::getInstance().isFileExist(file)) return true;
+    // Found once, found for good: a sound played again looks nothing up.
+    if (foundFiles_.find(file) != foundFiles_.end()) return true;
+    if (FileUtils::getInstance().isFileExist(file)) {
+        foundFiles_.insert(file);
+        return true;
+    }
     if (missingReported_.insert(file).second) log::warn("audio: cannot find '", file, "', playing nothing");
     return false;
 }

@@ -61,11 +61,13 @@ private:
     int takeChannel();
 
     std::vector<Call> calls_;
+    static constexpr size_t kReservedCalls = 4096;
     bool keepCalls_;
     Call scratch_;   // where calls go when they are not kept
     std::vector<Channel> channels_;
     unsigned long playCount_ = 0;
     std::set<std::string> missingReported_;
+    std::set<std::string> foundFiles_;
     std::string musicFile_;
     bool musicPlaying_ = false;
     bool musicPaused_ = false;

@@ -12,6 +12,7 @@
 #include "engine/director/Scheduler.h"
 #include "engine/director/TransitionScene.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/system/Worker.h"
 
@@ -113,6 +114,7 @@ void Director::applyPendingScene() {
         previous->onExitTransitionDidStart();
         previous->onExit();
         previous->cleanup();
+        sceneLeft_ = true;
     }
     runningScene_ = next;
     next->onEnter();
@@ -125,19 +127,26 @@ void Director::finishTransition(TransitionScene* transition) {
     RefPtr<Scene> keep = runningScene_;   // the transition lives until finish() returns
     runningScene_ = transition->getInScene();
     transition->finish();
+    sceneLeft_ = true;
 }
 
 // --- Frame loop ---
 
-void Director::mainLoop(float dt) {
+void Director::mainLoop(float dt, FrameDrawing drawing) {
     if (!animating_) return;
     totalTime_ += dt;
     ++totalFrames_;
     actionManager_->update(dt);
     scheduler_->update(dt);
     applyPendingScene();
-    drawScene();
+    if (drawing == FrameDrawing::Draw) drawScene();
     runDeferredWork();
+    if (sceneLeft_) {
+        // The pictures of a scene that left go with it (the cache alone holds them now); a
+        // scene that comes back loads them again.
+        sceneLeft_ = false;
+        TextureCache::getInstance().removeUnusedTextures();
+    }
 }
 
 void Director::drawScene() {

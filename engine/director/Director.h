@@ -84,8 +84,11 @@ public:
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
-    // One frame of dt seconds (steps 2 to 5). Does nothing while stopped.
-    void mainLoop(float dt);
+    // One frame of dt seconds (steps 2 to 5). Does nothing while stopped. A frame that nobody will
+    // look at (a headless run between two screenshots) may skip drawing the screen (step 3):
+    // drawing changes nothing else, so the game goes on the same either way.
+    enum class FrameDrawing { Draw, SkipScreen };
+    void mainLoop(float dt, FrameDrawing drawing = FrameDrawing::Draw);
     double getTotalTime() const { return totalTime_; }
     uint64_t getTotalFrames() const { return totalFrames_; }
 
@@ -141,6 +144,7 @@ private:
     double animationInterval_ = 1.0 / 60;
     bool animating_ = true;
     BackgroundWork backgroundWork_ = BackgroundWork::Asynchronous;
+    bool sceneLeft_ = false;   // a scene left this frame: its pictures are released at the frame's end
     double totalTime_ = 0;
     uint64_t totalFrames_ = 0;
 

@@ -105,6 +105,8 @@ bool EglContext::makeCurrent() {
     return true;
 }
 
+void EglContext::finishFrame() { glFinish(); }
+
 bool EglContext::resize(int pixelsWide, int pixelsHigh) {
     if (pixelsWide == width_ && pixelsHigh == height_) return true;
     if (pixelsWide <= 0 || pixelsHigh <= 0 || !makeCurrent()) return false;

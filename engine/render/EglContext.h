@@ -21,6 +21,9 @@ public:
     bool makeCurrent();
     // Replaces the framebuffer's storage; its content is then undefined. False on failure.
     bool resize(int pixelsWide, int pixelsHigh);
+    // Waits until the driver has drawn everything asked of it. With no window there is no swap to
+    // end a frame, so a host that never waits lets a software driver queue frame after frame.
+    void finishFrame();
 
     uint32_t getFramebuffer() const { return framebuffer_; }   // the GL framebuffer to draw into
     int getPixelsWide() const { return width_; }

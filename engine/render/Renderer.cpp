@@ -33,7 +33,20 @@ void main() {
 )";
 
 // Texture and vertex colour are both premultiplied. The threshold only matters while a clipping
-// stencil is drawn (colour writes are off then): fragments at or below it leave no mark.
+// stencil is drawn (colour writes are off then): fragments at or below it leave no mark. Every
+// other draw uses the shader built without it: a shader that may discard costs a software
+// rasteriser a good part of its fill rate.
+const char* const kPlainFragmentShader = R"(#version 300 es
+precision highp float;
+in vec2 v_texCoord;
+in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(u_texture, v_texCoord) * v_color;
+}
+)";
+
 const char* const kFragmentShader = R"(#version 300 es
 precision highp float;
 in vec2 v_texCoord;
@@ -64,9 +77,9 @@ GLuint compileShader(GLenum type, const char* source) {
     return shader;
 }
 
-GLuint linkProgram() {
+GLuint linkProgram(const char* fragmentSource) {
     GLuint vertex = compileShader(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
     if (!vertex || !fragment) {
         if (vertex) glDeleteShader(vertex);
         if (fragment) glDeleteShader(fragment);
@@ -116,10 +129,18 @@ struct Renderer::Impl {
         bool overflowInStencil = false;
     };
 
+    // A shader program and what was last uploaded to it.
+    struct Shader {
+        GLuint program = 0;
+        GLint projectionLocation = -1;
+        GLint thresholdLocation = -1;   // -1 in the plain shader
+        float uploadedThreshold = -1;
+        std::array<float, 4> uploadedProjection{};
+    };
+
     bool ready = false;
-    GLuint program = 0;
-    GLint projectionLocation = -1;
-    GLint thresholdLocation = -1;
+    Shader plain;      // every draw but a clipping stencil's
+    Shader clipping;   // with the alpha threshold, for stencils
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
@@ -139,8 +160,6 @@ struct Renderer::Impl {
 
     std::vector<Target> targets;
     float threshold = 1;   // for the next draws
-    float uploadedThreshold = -1;
-    std::array<float, 4> uploadedProjection{};
 
     uint32_t drawCalls = 0;
     uint32_t verticesDrawn = 0;
@@ -183,12 +202,14 @@ bool Renderer::init() {
 bool Renderer::isReady() const { return impl_->ready; }
 
 bool Renderer::Impl::init() {
-    program = linkProgram();
-    if (!program) return false;
-    projectionLocation = glGetUniformLocation(program, "u_projection");
-    thresholdLocation = glGetUniformLocation(program, "u_alphaThreshold");
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+    for (Shader* shader : {&plain, &clipping}) {
+        shader->program = linkProgram(shader == &plain ? kPlainFragmentShader : kFragmentShader);
+        if (!shader->program) return false;
+        shader->projectionLocation = glGetUniformLocation(shader->program, "u_projection");
+        shader->thresholdLocation = glGetUniformLocation(shader->program, "u_alphaThreshold");
+        glUseProgram(shader->program);
+        glUniform1i(glGetUniformLocation(shader->program, "u_texture"), 0);
+    }
 
     vertices.resize(kInitialBatchVertices);
     indices.resize(kInitialBatchVertices * 3 / 2);
@@ -239,12 +260,15 @@ bool Renderer::Impl::init() {
 }
 
 void Renderer::Impl::destroy() {
-    if (program) glDeleteProgram(program);
+    for (Shader* shader : {&plain, &clipping}) {
+        if (shader->program) glDeleteProgram(shader->program);
+        *shader = Shader{};
+    }
     if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
     if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
     if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
     if (whiteTexture) glDeleteTextures(1, &whiteTexture);
-    program = vertexArray = vertexBuffer = indexBuffer = whiteTexture = 0;
+    vertexArray = vertexBuffer = indexBuffer = whiteTexture = 0;
     ready = false;
 }
 
@@ -282,8 +306,10 @@ void Renderer::beginFrame(uint32_t framebuffer, Size designSize, int viewportX, 
     glDisable(GL_DITHER);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    m.uploadedThreshold = -1;
-    m.uploadedProjection = {};
+    for (Impl::Shader* shader : {&m.plain, &m.clipping}) {
+        shader->uploadedThreshold = -1;
+        shader->uploadedProjection = {};
+    }
     m.bindTarget();
 }
 
@@ -454,16 +480,17 @@ void Renderer::Impl::flush() {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, u)));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), offset(offsetof(Vertex, r)));
 
-    glUseProgram(program);
+    Shader& shader = threshold < 1 ? clipping : plain;
+    glUseProgram(shader.program);
     const Target& t = target();
     std::array<float, 4> projection = {2.0f / t.designSize.width, 2.0f / t.designSize.height, -1.0f, -1.0f};
-    if (projection != uploadedProjection) {
-        glUniform4fv(projectionLocation, 1, projection.data());
-        uploadedProjection = projection;
+    if (projection != shader.uploadedProjection) {
+        glUniform4fv(shader.projectionLocation, 1, projection.data());
+        shader.uploadedProjection = projection;
     }
-    if (threshold != uploadedThreshold) {
-        glUniform1f(thresholdLocation, threshold);
-        uploadedThreshold = threshold;
+    if (shader.thresholdLocation >= 0 && threshold != shader.uploadedThreshold) {
+        glUniform1f(shader.thresholdLocation, threshold);
+        shader.uploadedThreshold = threshold;
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, batchTexture);

@@ -63,6 +63,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     }
     texture_ = frame->getTexture();
     setTextureRect(frame->getRect());
+    frame_ = frame;
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
@@ -72,10 +73,12 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
 
 RefPtr<SpriteFrame> Sprite::getSpriteFrame() const {
     if (!texture_) return nullptr;
+    if (frame_) return frame_;
     return SpriteFrame::createWithTexture(texture_.get(), textureRect_);
 }
 
 void Sprite::setTextureRect(Rect rectInPixels) {
+    frame_.reset();
     textureRect_ = rectInPixels;
     setContentSize(rectInPixels.size);
 }

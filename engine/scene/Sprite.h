@@ -61,6 +61,9 @@ protected:
 
     RefPtr<Texture2D> texture_;
     Rect textureRect_;
+    // The frame shown, when the picture came from one: an animation asking for the current frame
+    // at each loop gets it back instead of a new one.
+    RefPtr<SpriteFrame> frame_;
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
     bool flippedX_ = false;
     bool flippedY_ = false;

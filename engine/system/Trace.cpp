@@ -106,6 +106,8 @@ void setClock(std::function<double()> clock) { gameClock = std::move(clock); }
 
 double now() { return gameClock ? gameClock() : 0.0; }
 
+bool isListening() { return !listeners().empty(); }
+
 void emit(std::string event, std::vector<std::pair<std::string, Value>> fields) {
     if (listeners().empty()) return;
     Event e{now(), std::move(event), std::move(fields)};

@@ -32,6 +32,8 @@ void setClock(std::function<double()> clock);
 double now();
 
 void emit(std::string event, std::vector<std::pair<std::string, Value>> fields = {});
+// Whether anyone listens: a caller on a steady path checks it before building an event's fields.
+bool isListening();
 
 // A JSON string literal with quotes and escapes, for writers of JSON.
 std::string jsonQuote(const std::string& text);

@@ -393,7 +393,7 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
         const Uint64 frameTicks = static_cast<Uint64>(ticksPerSecond * kFrameSeconds);
         Uint64 due = SDL_GetPerformanceCounter();
         ScriptRunner runner(
-            [&] {
+            [&](bool) {   // a window shows every frame
                 SDL_Event event;
                 do {
                     while (SDL_PollEvent(&event))

@@ -97,7 +97,11 @@ bool HeadlessHost::launch(std::unique_ptr<engine::Application> app) {
     return app_->applicationDidFinishLaunching();
 }
 
-void HeadlessHost::runFrame() { Director::getInstance()->mainLoop(kFrameSeconds); }
+void HeadlessHost::runFrame(Director::FrameDrawing drawing) {
+    Director::getInstance()->mainLoop(kFrameSeconds, drawing);
+    // Like a swap on a screen: the next frame starts when the driver is done with this one.
+    if (context_) context_->finishFrame();
+}
 
 void HeadlessHost::runFrames(int count) {
     for (int frame = 0; frame < count; ++frame) runFrame();
@@ -105,8 +109,8 @@ void HeadlessHost::runFrames(int count) {
 
 int HeadlessHost::runScript(const Script& script, std::string* failure) {
     ScriptRunner runner(
-        [this] {
-            runFrame();
+        [this](bool drawn) {
+            runFrame(drawn ? Director::FrameDrawing::Draw : Director::FrameDrawing::SkipScreen);
             return true;
         },
         outDir_);

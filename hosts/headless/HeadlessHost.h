@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/director/Application.h"
+#include "engine/director/Director.h"
 #include "hosts/common/HostOptions.h"
 #include "hosts/headless/Script.h"
 
@@ -31,7 +32,8 @@ public:
     bool start(const HostOptions& options, std::string* error);
     // Hands control to the application (it runs its first scene); false if it refused.
     bool launch(std::unique_ptr<engine::Application> app);
-    void runFrame();
+    // One frame, drawn or not (only a drawn frame can be captured).
+    void runFrame(engine::Director::FrameDrawing drawing = engine::Director::FrameDrawing::Draw);
     void runFrames(int count);
     // 0, or 1 with the failure in *failure.
     int runScript(const Script& script, std::string* failure);

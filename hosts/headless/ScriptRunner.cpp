@@ -39,7 +39,7 @@ int prepareScriptRun(HostOptions& options, Script* script) {
     return 0;
 }
 
-ScriptRunner::ScriptRunner(std::function<bool()> runFrame, std::string outDir)
+ScriptRunner::ScriptRunner(std::function<bool(bool drawn)> runFrame, std::string outDir)
     : runFrame_(std::move(runFrame)), outDir_(std::move(outDir)) {
     if (!outDir_.empty() && outDir_.back() != '/') outDir_ += '/';
 }
@@ -73,7 +73,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
     Vec2 at;
     switch (command.kind) {
         case Kind::Wait:
-            for (int frame = 0; frame < command.frames && !stopped_; ++frame) advance();
+            for (int frame = 0; frame < command.frames && !stopped_; ++frame) advance(frame == command.frames - 1);
             return true;
         case Kind::Tap:
             if (!point(command, command.point, &at)) return false;
@@ -104,7 +104,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
             for (int move = 1; move <= command.moves && !stopped_; ++move) {
                 float along = static_cast<float>(move) / static_cast<float>(command.moves);
                 touches.touchMoved(command.finger, at + (to - at) * along);
-                advance();   // one move per frame
+                advance(move == command.moves);   // one move per frame
             }
             touches.touchEnded(command.finger, to);
             return true;

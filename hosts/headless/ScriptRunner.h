@@ -27,9 +27,12 @@ int prepareScriptRun(HostOptions& options, Script* script);
 
 class ScriptRunner {
 public:
-    // runFrame advances the game by one fixed 1/60 s frame and draws it; it returns false when
-    // the host is ending (a closed window), and the run stops there: no more touches or frames.
-    ScriptRunner(std::function<bool()> runFrame, std::string outDir);
+    // runFrame(drawn) advances the game by one fixed 1/60 s frame, and draws it when drawn is true
+    // (a host with a window draws every frame). Only the last frame of a wait or a drag needs
+    // drawing: it is the one a screenshot shows, whatever taps or checks come between, and the
+    // frames before it change nothing but the driver's work. runFrame returns false when the host
+    // is ending (a closed window), and the run stops there: no more touches or frames.
+    ScriptRunner(std::function<bool(bool drawn)> runFrame, std::string outDir);
 
     // 0 when every command ran (or the host stopped the run), 1 on the first failure (message in
     // getFailure()).
@@ -47,9 +50,9 @@ private:
     bool runCommand(const ScriptCommand& command);
     bool fail(const ScriptCommand& command, const std::string& message);
     bool point(const ScriptCommand& command, const ScriptPoint& point, engine::Vec2* out);
-    void advance() { stopped_ = stopped_ || !runFrame_(); }
+    void advance(bool drawn) { stopped_ = stopped_ || !runFrame_(drawn); }
 
-    std::function<bool()> runFrame_;
+    std::function<bool(bool drawn)> runFrame_;
     std::string outDir_;
     std::string failure_;
     bool stopped_ = false;

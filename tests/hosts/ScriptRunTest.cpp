@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "TestHost.h"
 #include "engine/director/Director.h"
@@ -11,6 +12,8 @@
 #include "engine/scene/Scene.h"
 #include "hosts/demo/DemoHomeScene.h"
 #include "hosts/demo/DemoPlayScene.h"
+#include "hosts/headless/Script.h"
+#include "hosts/headless/ScriptRunner.h"
 
 using engine::Director;
 using hosts::testing::launchDemo;
@@ -129,4 +132,46 @@ TEST(ScriptRun, ScriptedRatingAnswerArrivesOnTheNextFrame) {
         EXPECT_EQ(answered, *c.expected ? std::string("showRateme:") + c.expected : "");
         engine::HostBridge::getInstance().setAnswerHandler({});
     }
+}
+
+TEST(ScriptRun, OnlyTheLastFrameOfAWaitOrADragIsDrawn) {
+    struct Case { const char* script; std::vector<bool> drawn; const char* why; };
+    const Case cases[] = {
+        {"wait 0.05\n", {false, false, true}, "three frames: the last is the one a screenshot shows"},
+        {"drag 100 100 200 200 3\n", {false, false, true}, "one frame a move, the last drawn"},
+        {"wait 0.034\ntap 10 10\nexpect scene DemoHomeScene\n", {false, true}, "a tap runs no frame"},
+        {"wait 0\n", {}, "no frame at all"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        launchDemo();
+        hosts::Script script;
+        hosts::ScriptError error;
+        ASSERT_TRUE(hosts::Script::parse(c.script, false, &script, &error)) << error.toString();
+        std::vector<bool> drawn;
+        hosts::ScriptRunner runner(
+            [&](bool draw) {
+                drawn.push_back(draw);
+                hosts::testing::testHost().runFrame(draw ? Director::FrameDrawing::Draw
+                                                         : Director::FrameDrawing::SkipScreen);
+                return true;
+            },
+            "");
+        EXPECT_EQ(runner.run(script), 0) << runner.getFailure();
+        EXPECT_EQ(drawn, c.drawn);
+    }
+}
+
+TEST(ScriptRun, AScreenshotAfterUndrawnFramesShowsTheSceneOfItsFrame) {
+    launchDemo();
+    std::string path = hosts::testing::scratchFolder() + "out/skipped-shot.png";
+    std::filesystem::remove(path);
+    // The play scene comes in during the wait, in a frame that is not drawn.
+    ASSERT_EQ(runScript("tap @play-button\nwait 0.5\nscreenshot skipped-shot.png\n"), 0);
+    engine::Image shot;
+    ASSERT_TRUE(shot.loadFile(path));
+    const uint8_t* corner = shot.getData().data() + (static_cast<size_t>(1023) * 768) * 4;   // bottom left
+    EXPECT_EQ(corner[0], 60) << "the play scene's background, not the title's";
+    EXPECT_EQ(corner[1], 30);
+    EXPECT_EQ(corner[2], 40);
 }

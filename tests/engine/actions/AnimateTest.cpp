@@ -79,3 +79,16 @@ TEST_F(AnimateTest, OriginalPictureComesBackOnlyWhenAsked) {
         EXPECT_EQ(sprite->getContentSize().width, 1);
     }
 }
+
+TEST_F(AnimateTest, ASpriteGivesBackTheFrameItShows) {
+    RefPtr<Animation> frames = animation(0.1f, 1, false);
+    RefPtr<Sprite> sprite = spriteShowingPixel3();
+    SpriteFrame* first = frames->getFrames()[0].get();
+    sprite->setSpriteFrame(first);
+    EXPECT_EQ(sprite->getSpriteFrame().get(), first) << "a looping animation asks for it at each loop";
+    sprite->setTextureRect(Rect(3, 0, 1, 1));
+    RefPtr<SpriteFrame> after = sprite->getSpriteFrame();
+    ASSERT_TRUE(after);
+    EXPECT_NE(after.get(), first) << "the picture changed since: a frame of what shows now";
+    EXPECT_EQ(after->getRect().origin.x, 3);
+}

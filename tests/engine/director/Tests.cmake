@@ -1,1 +1,2 @@
-target_sources(engine_tests PRIVATE engine/director/TransitionTest.cpp engine/director/TraceLinesTest.cpp)
+target_sources(engine_tests PRIVATE engine/director/TransitionTest.cpp engine/director/TraceLinesTest.cpp
+  engine/director/ScenePicturesTest.cpp)
