@@ -1,6 +1,10 @@
 #include "engine/base/Value.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace engine {
@@ -38,12 +42,23 @@ double Value::asDouble() const {
 
 int Value::asInt() const {
     if (getType() == Type::Integer) return std::get<int32_t>(data_);
-    if (getType() == Type::String)
-        return static_cast<int>(std::strtol(std::get<std::string>(data_).c_str(), nullptr, 10));
-    return static_cast<int>(asDouble());
+    if (getType() == Type::String) {
+        long number = std::strtol(std::get<std::string>(data_).c_str(), nullptr, 10);
+        return static_cast<int>(std::clamp<long>(number, INT_MIN, INT_MAX));
+    }
+    // Out of range (1e99 in a file) is clamped, NaN is 0: converting either as it is is undefined.
+    double number = asDouble();
+    if (std::isnan(number)) return 0;
+    return static_cast<int>(std::clamp<double>(number, INT_MIN, INT_MAX));
 }
 
-float Value::asFloat() const { return static_cast<float>(asDouble()); }
+float Value::asFloat() const {
+    double number = asDouble();
+    if (std::isnan(number)) return std::numeric_limits<float>::quiet_NaN();
+    if (std::abs(number) > std::numeric_limits<float>::max())
+        return number > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(number);
+}
 
 bool Value::asBool() const {
     if (getType() == Type::String) {

@@ -2,18 +2,68 @@
 
 #include <png.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "engine/system/Log.h"
 #include "engine/system/FileUtils.h"
 
 namespace engine {
 namespace {
-// Larger pictures than any screen are refused before their pixels are allocated.
-constexpr png_uint_32 kMaxSide = 16384;
+
+// One log line for a picture over the limits, naming them.
+bool withinLimits(uint32_t width, uint32_t height, std::string_view sourceName, const Image::Limits& limits) {
+    if (width == 0 || height == 0) {
+        log::warn("Image: '", sourceName, "' has a bad size ", width, "x", height);
+        return false;
+    }
+    if (width > static_cast<uint32_t>(limits.maxSide) || height > static_cast<uint32_t>(limits.maxSide) ||
+        uint64_t{width} * height > limits.maxPixels) {
+        log::warn("Image: '", sourceName, "' is ", width, "x", height, ", too large to load (at most ",
+                  limits.maxSide, " a side and ", limits.maxPixels, " pixels)");
+        return false;
+    }
+    return true;
 }
+
+uint32_t readBigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// libpng sizes some buffers from what a chunk claims before reading it, and inflates the
+// compressed text and colour-profile chunks with no cap of ours: a 100-byte file can ask for a
+// gigabyte. So the chunks are walked first: each must fit in the bytes, and the compressed
+// ancillary ones (iCCP, zTXt, iTXt; nothing drawn needs them) are left out of what libpng sees.
+// Returns the reason when the bytes are refused; `kept` gets a copy only when a chunk was left out.
+std::string checkChunks(const uint8_t* data, size_t size, std::vector<uint8_t>& kept) {
+    auto isLeftOut = [](const uint8_t* name) {
+        return std::memcmp(name, "iCCP", 4) == 0 || std::memcmp(name, "zTXt", 4) == 0 ||
+               std::memcmp(name, "iTXt", 4) == 0;
+    };
+    bool leaveOut = false;
+    size_t at = 8;
+    while (at + 8 <= size) {
+        uint64_t length = readBigEndian32(data + at);
+        if (length > 0x7fffffffu || at + 12 + length > size) return "a chunk runs past the end of the file";
+        leaveOut = leaveOut || isLeftOut(data + at + 4);
+        bool last = std::memcmp(data + at + 4, "IEND", 4) == 0;
+        at += 12 + length;
+        if (last) break;
+    }
+    if (!leaveOut) return {};
+    kept.assign(data, data + 8);
+    for (size_t chunk = 8; chunk + 12 <= at;) {
+        size_t whole = 12 + readBigEndian32(data + chunk);
+        if (!isLeftOut(data + chunk + 4)) kept.insert(kept.end(), data + chunk, data + chunk + whole);
+        chunk += whole;
+    }
+    return {};
+}
+
+}  // namespace
 
 Image::Image(int width, int height, std::vector<uint8_t> rgba)
     : width_(width), height_(height), rgba_(std::move(rgba)) {
@@ -23,26 +73,41 @@ Image::Image(int width, int height, std::vector<uint8_t> rgba)
     }
 }
 
-bool Image::loadFile(const std::string& path) {
+bool Image::loadFile(const std::string& path, const Limits& limits) {
     *this = Image();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::vector<uint8_t> bytes;
+    FileUtils::ReadResult read = FileUtils::readFileCapped(path, limits.maxFileBytes, bytes);
+    if (read == FileUtils::ReadResult::Missing) {
         log::warn("Image: cannot open '", path, "'");
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        log::warn("Image: cannot read '", path, "'");
+    if (read != FileUtils::ReadResult::Ok) {
+        log::warn("Image: '", path, "' ", FileUtils::describe(read, limits.maxFileBytes), "; not loaded");
         return false;
     }
-    return loadPngBytes(bytes.data(), bytes.size(), path);
+    return loadPngBytes(bytes.data(), bytes.size(), path, limits);
 }
 
-bool Image::loadPngBytes(const uint8_t* data, size_t size, std::string_view sourceName) {
+bool Image::loadPngBytes(const uint8_t* data, size_t size, std::string_view sourceName, const Limits& limits) {
     *this = Image();
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         log::warn("Image: '", sourceName, "' is not a PNG");
         return false;
+    }
+    if (size > limits.maxFileBytes) {
+        log::warn("Image: '", sourceName, "' is ", size, " bytes, too large to load (at most ", limits.maxFileBytes, ")");
+        return false;
+    }
+    int headerWidth = 0, headerHeight = 0;   // checked before libpng allocates anything
+    if (!readPngSizeFromBytes(data, size, sourceName, &headerWidth, &headerHeight, limits)) return false;
+    std::vector<uint8_t> kept;
+    if (std::string refused = checkChunks(data, size, kept); !refused.empty()) {
+        log::warn("Image: cannot decode '", sourceName, "': ", refused);
+        return false;
+    }
+    if (!kept.empty()) {
+        data = kept.data();
+        size = kept.size();
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -51,8 +116,7 @@ bool Image::loadPngBytes(const uint8_t* data, size_t size, std::string_view sour
         png_image_free(&image);
         return false;
     }
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
-        log::warn("Image: '", sourceName, "' is ", image.width, "x", image.height, ", too large to load");
+    if (!withinLimits(image.width, image.height, sourceName, limits)) {
         png_image_free(&image);
         return false;
     }
@@ -69,7 +133,7 @@ bool Image::loadPngBytes(const uint8_t* data, size_t size, std::string_view sour
     return true;
 }
 
-std::vector<uint8_t> Image::encodePng(bool withAlpha) const {
+std::vector<uint8_t> Image::encodePng(bool withAlpha, Compression compression) const {
     if (isEmpty()) {
         log::warn("Image: no picture to encode");
         return {};
@@ -79,6 +143,7 @@ std::vector<uint8_t> Image::encodePng(bool withAlpha) const {
     image.width = static_cast<png_uint_32>(width_);
     image.height = static_cast<png_uint_32>(height_);
     image.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    if (compression == Compression::Fast) image.flags |= PNG_IMAGE_FLAG_FAST;
     const uint8_t* source = rgba_.data();
     std::vector<uint8_t> rgb;
     if (!withAlpha) {
@@ -99,34 +164,43 @@ std::vector<uint8_t> Image::encodePng(bool withAlpha) const {
     return out;
 }
 
-bool Image::savePngAtomically(const std::string& path, bool withAlpha) const {
-    std::vector<uint8_t> bytes = encodePng(withAlpha);
+bool Image::savePngAtomically(const std::string& path, bool withAlpha, Compression compression) const {
+    std::vector<uint8_t> bytes = encodePng(withAlpha, compression);
     if (bytes.empty()) return false;
     return FileUtils::writeFileAtomically(path, bytes.data(), bytes.size());
 }
 
-bool Image::readPngSize(const std::string& path, int* width, int* height) {
+bool Image::readPngSize(const std::string& path, int* width, int* height, const Limits& limits) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         log::warn("Image: cannot open '", path, "'");
         return false;
     }
-    // Signature (8), then the first chunk: length (4), "IHDR" (4), width (4), height (4).
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        log::warn("Image: '", path, "' is not a file");
+        return false;
+    }
+    if (static_cast<uintmax_t>(info.st_size) > limits.maxFileBytes) {
+        log::warn("Image: '", path, "' is ", static_cast<uintmax_t>(info.st_size), " bytes, too large to load (at most ",
+                  limits.maxFileBytes, ")");
+        return false;
+    }
     uint8_t head[24] = {};
     file.read(reinterpret_cast<char*>(head), sizeof head);
-    if (file.gcount() != sizeof head || png_sig_cmp(head, 0, 8) != 0 ||
-        !std::equal(head + 12, head + 16, reinterpret_cast<const uint8_t*>("IHDR"))) {
-        log::warn("Image: '", path, "' is not a PNG");
+    return readPngSizeFromBytes(head, static_cast<size_t>(file.gcount()), path, width, height, limits);
+}
+
+bool Image::readPngSizeFromBytes(const uint8_t* data, size_t size, std::string_view sourceName, int* width,
+                                 int* height, const Limits& limits) {
+    // Signature (8), then the first chunk: length (4), "IHDR" (4), width (4), height (4).
+    if (!data || size < 24 || png_sig_cmp(data, 0, 8) != 0 ||
+        !std::equal(data + 12, data + 16, reinterpret_cast<const uint8_t*>("IHDR"))) {
+        log::warn("Image: '", sourceName, "' is not a PNG");
         return false;
     }
-    auto bigEndian = [](const uint8_t* p) {
-        return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-    };
-    uint32_t w = bigEndian(head + 16), h = bigEndian(head + 20);
-    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) {
-        log::warn("Image: '", path, "' has a bad size ", w, "x", h);
-        return false;
-    }
+    uint32_t w = readBigEndian32(data + 16), h = readBigEndian32(data + 20);
+    if (!withinLimits(w, h, sourceName, limits)) return false;
     if (width) *width = static_cast<int>(w);
     if (height) *height = static_cast<int>(h);
     return true;

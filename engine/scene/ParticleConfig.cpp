@@ -381,6 +381,8 @@ struct Fields {
 
 template <typename... F>
 struct Overloaded : F... { using F::operator()...; };
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;   // clang before 17 does not deduce an aggregate's arguments
 
 constexpr double numberIn(const Member& member, const ParticleConfig& config, const Pending& pending) {
     return std::visit(Overloaded{
@@ -438,7 +440,9 @@ consteval bool tableIsConsistent() {
     }
     return true;
 }
+#if !defined(__clang__) || __clang_major__ >= 15   // clang 14 cannot make libstdc++'s std::string at compile time
 static_assert(tableIsConsistent(), "a row of kKeys has the wrong member type or a default ParticleConfig lacks");
+#endif
 
 // Reads one key into its member, the default when it is absent. Failed: reader.error() says why.
 KeyReader::Result readKey(const Key& key, KeyReader& reader, Fields fields) {

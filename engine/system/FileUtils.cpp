@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/system/Log.h"
 
@@ -44,7 +43,8 @@ bool makeFolders(const std::string& path) {
         partial = path.substr(0, slash);
         start = slash + 1;
         if (partial.empty()) continue;   // the root
-        if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        // An existing folder is fine even where mkdir says otherwise (EROFS on a read-only mount).
+        if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST && !isFolder(partial)) return false;
         if (!isFolder(partial)) {
             errno = ENOTDIR;
             return false;
@@ -115,19 +115,77 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
-std::string FileUtils::getStringFromFile(const std::string& name) const {
-    std::vector<uint8_t> bytes = getDataFromFile(name);
+std::string FileUtils::getStringFromFile(const std::string& name, size_t maxBytes) const {
+    std::vector<uint8_t> bytes = getDataFromFile(name, maxBytes);
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name, size_t maxBytes) const {
     std::string path = fullPathForFilename(name);
     if (path.empty()) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {};
-    return bytes;
+    std::vector<uint8_t> bytes;
+    ReadResult result = readFileCapped(path, maxBytes, bytes);
+    if (result == ReadResult::TooLarge) log::error("files: '", path, "' ", describe(result, maxBytes), "; not read");
+    return result == ReadResult::Ok ? bytes : std::vector<uint8_t>();
+}
+
+FileUtils::ReadResult FileUtils::readFileCapped(const std::string& fullPath, size_t maxBytes, std::vector<uint8_t>& out) {
+    out.clear();
+    int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return ReadResult::Unreadable;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return ReadResult::NotAFile;
+    }
+    if (S_ISREG(info.st_mode) && static_cast<uintmax_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        return ReadResult::TooLarge;
+    }
+    // Blocking from here on: a pipe is read to its end like a file.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (S_ISREG(info.st_mode)) out.reserve(static_cast<size_t>(info.st_size));
+    uint8_t chunk[64 * 1024];
+    for (;;) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            out.clear();
+            return ReadResult::Unreadable;
+        }
+        if (got == 0) break;
+        if (out.size() + static_cast<size_t>(got) > maxBytes) {   // a device or a file that grew
+            ::close(fd);
+            out.clear();
+            out.shrink_to_fit();
+            return ReadResult::TooLarge;
+        }
+        out.insert(out.end(), chunk, chunk + got);
+    }
+    ::close(fd);
+    return ReadResult::Ok;
+}
+
+std::string FileUtils::describe(ReadResult result, size_t maxBytes) {
+    switch (result) {
+        case ReadResult::Ok: return "was read";
+        case ReadResult::Missing: return "does not exist";
+        case ReadResult::NotAFile: return "is a folder, not a file";
+        case ReadResult::Unreadable: return std::string("cannot be read (") + std::strerror(errno) + ")";
+        case ReadResult::TooLarge: {
+            std::string limit = maxBytes >= (1u << 20) && maxBytes % (1u << 20) == 0
+                                    ? std::to_string(maxBytes >> 20) + " MiB"
+                                : maxBytes >= 1024 && maxBytes % 1024 == 0 ? std::to_string(maxBytes >> 10) + " KiB"
+                                                                           : std::to_string(maxBytes) + " bytes";
+            return "is larger than " + limit;
+        }
+    }
+    return {};
 }
 
 void FileUtils::setApplicationFolder(std::string folderName, std::string environmentVariable) {
@@ -149,13 +207,21 @@ std::string FileUtils::getWritablePath() {
         writablePath_.clear();
         return {};
     }
-    if (!makeFolders(folder.substr(0, folder.size() - 1)) || ::access(folder.c_str(), W_OK | X_OK) != 0) {
+    if (!makeFolders(folder.substr(0, folder.size() - 1)) || ::access(folder.c_str(), R_OK | X_OK) != 0) {
         log::error("files: cannot use '", folder, "' to save into (", std::strerror(errno),
                    "); settings and pictures will not be kept");
         writablePath_.clear();
         return {};
     }
     writablePath_ = folder;
+    // Reading what is kept there never depends on being able to write.
+    if (::access(folder.c_str(), W_OK) != 0) {
+        log::error("files: '", folder, "' cannot be written (", std::strerror(errno),
+                   "); what is kept there can be seen, but nothing new will be kept");
+        return writablePath_;
+    }
+    if (int removed = removeLeftoverTemporaries(folder))
+        log::info("files: removed ", removed, " unfinished file(s) of interrupted saves from '", folder, "'");
     return writablePath_;
 }
 
@@ -216,6 +282,33 @@ std::vector<std::string> FileUtils::listDirectory(const std::string& folder) {
     ::closedir(dir);
     std::sort(names.begin(), names.end());   // readdir order is arbitrary; callers want a stable one
     return names;
+}
+
+int FileUtils::removeLeftoverTemporaries(const std::string& folder) {
+    // The names writeFileAtomically makes: "<name>.tmp.<pid>.<counter>".
+    auto writerOf = [](const std::string& name) -> long {
+        size_t counterDot = name.find_last_of('.');
+        if (counterDot == std::string::npos || counterDot + 1 == name.size()) return 0;
+        size_t pidDot = name.find_last_of('.', counterDot - 1);
+        if (pidDot == std::string::npos || pidDot < 4 || pidDot + 1 == counterDot) return 0;
+        if (name.compare(pidDot - 4, 4, ".tmp") != 0 || pidDot == 4) return 0;
+        auto allDigits = [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                if (name[i] < '0' || name[i] > '9') return false;
+            return to - from <= 9;
+        };
+        if (!allDigits(pidDot + 1, counterDot) || !allDigits(counterDot + 1, name.size())) return 0;
+        return std::stol(name.substr(pidDot + 1, counterDot - pidDot - 1));
+    };
+    int removed = 0;
+    std::string base = withSlash(folder);
+    for (const std::string& name : listDirectory(folder)) {
+        long pid = writerOf(name);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;   // its writer still runs
+        if (::unlink((base + name).c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace engine

@@ -5,7 +5,9 @@
 #include <climits>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "engine/system/Log.h"
 #include "engine/system/Trace.h"
@@ -27,8 +29,19 @@ std::string settingsPath() {
     return folder.empty() ? std::string() : folder + kFileName;
 }
 
-void keepAside(const std::string& path, const std::string& why) {
+// "settings.json.corrupt", else the first of ".corrupt.2", ".corrupt.3"... that is free, so an
+// earlier kept copy is never replaced.
+std::string freeAsideName(const std::string& path) {
     std::string aside = path + kCorruptSuffix;
+    std::error_code error;
+    for (int number = 2; std::filesystem::symlink_status(aside, error).type() != std::filesystem::file_type::not_found;
+         ++number)
+        aside = path + kCorruptSuffix + "." + std::to_string(number);
+    return aside;
+}
+
+void keepAside(const std::string& path, const std::string& why) {
+    std::string aside = freeAsideName(path);
     if (FileUtils::renameAtomically(path, aside))
         log::warn("settings: '", path, "' ", why, "; kept as '", aside, "', starting with defaults");
     else
@@ -59,26 +72,44 @@ void SettingsStore::loadIfNeeded() {
         keepAside(path, "is not a file");
         return;
     }
-    json_error_t parseError;
-    JsonPtr root(json_load_file(path.c_str(), 0, &parseError));
-    if (!root || !json_is_object(root.get())) {
-        keepAside(path, root ? std::string("is not a JSON object")
-                             : "cannot be read (line " + std::to_string(parseError.line) + ": " +
-                                   parseError.text + ")");
+    std::vector<uint8_t> bytes;
+    FileUtils::ReadResult read = FileUtils::readFileCapped(path, kMaxFileBytes, bytes);
+    if (read == FileUtils::ReadResult::TooLarge) {
+        keepAside(path, FileUtils::describe(read, kMaxFileBytes) + ", too large to be the game's settings");
         return;
+    }
+    if (read != FileUtils::ReadResult::Ok) {
+        // Not the file's fault (a permission, an I/O error): it stays where it is.
+        log::warn("settings: '", path, "' ", FileUtils::describe(read, kMaxFileBytes), "; starting with defaults");
+        return;
+    }
+    std::string whyNot;
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!decode(text, path, values_, whyNot)) keepAside(path, whyNot);
+}
+
+bool SettingsStore::decode(std::string_view text, const std::string& fileLabel, Values& values, std::string& whyNot) {
+    values.clear();
+    json_error_t parseError;
+    JsonPtr root(json_loadb(text.data(), text.size(), 0, &parseError));
+    if (!root || !json_is_object(root.get())) {
+        whyNot = root ? std::string("is not a JSON object")
+                      : "cannot be read (line " + std::to_string(parseError.line) + ": " + parseError.text + ")";
+        return false;
     }
     const char* key;
     json_t* value;
     json_object_foreach(root.get(), key, value) {
         if (json_is_boolean(value)) {
-            values_[key] = json_is_true(value);
+            values[key] = json_is_true(value);
         } else if (json_is_integer(value) && json_integer_value(value) >= INT_MIN &&
                    json_integer_value(value) <= INT_MAX) {
-            values_[key] = static_cast<int>(json_integer_value(value));
+            values[key] = static_cast<int>(json_integer_value(value));
         } else {
-            log::warn("settings: ignoring '", key, "' in '", path, "': not a boolean or an integer");
+            log::warn("settings: ignoring '", key, "' in '", fileLabel, "': not a boolean or an integer");
         }
     }
+    return true;
 }
 
 bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) {
@@ -110,11 +141,18 @@ void SettingsStore::setIntegerForKey(const std::string& key, int value) {
 }
 
 bool SettingsStore::flush() {
+    std::optional<Snapshot> now = snapshot();
+    if (!now || !writeSnapshot(*now)) return false;   // logged
+    trace::emit("flush");
+    return true;
+}
+
+std::optional<SettingsStore::Snapshot> SettingsStore::snapshot() {
     loadIfNeeded();
     std::string path = settingsPath();
     if (path.empty()) {
         log::error("settings: not saved, there is no folder to save into");
-        return false;
+        return std::nullopt;
     }
     JsonPtr root(json_object());
     for (const auto& [key, value] : values_) {
@@ -125,11 +163,21 @@ bool SettingsStore::flush() {
     std::unique_ptr<char, decltype(&free)> text(json_dumps(root.get(), JSON_SORT_KEYS | JSON_INDENT(2)), &free);
     if (!text) {
         log::error("settings: not saved, cannot encode them");
-        return false;
+        return std::nullopt;
     }
-    std::string bytes = std::string(text.get()) + "\n";
-    if (!FileUtils::writeFileAtomically(path, bytes.data(), bytes.size())) return false;   // logged there
-    trace::emit("flush");
+    return Snapshot{std::move(path), std::string(text.get()) + "\n", nextGeneration_++};
+}
+
+bool SettingsStore::writeSnapshot(const Snapshot& snapshot) {
+    // One writer at a time, and the newest snapshot wins whichever thread finishes last.
+    static std::mutex writing;
+    static uint64_t onDisk = 0;
+    static std::string onDiskPath;
+    std::lock_guard<std::mutex> lock(writing);
+    if (snapshot.path == onDiskPath && snapshot.generation < onDisk) return true;
+    if (!FileUtils::writeFileAtomically(snapshot.path, snapshot.bytes.data(), snapshot.bytes.size())) return false;
+    onDisk = snapshot.generation;
+    onDiskPath = snapshot.path;
     return true;
 }
 

@@ -1,17 +1,28 @@
 // SettingsStore: the persistent key-value store of booleans and integers ("sound-on", "level"...).
 // Reads take a default; writes go to memory and flush() writes the whole store to
 // "settings.json" in the writable directory atomically, so a reader never sees half a file.
-// A missing file means defaults; an unreadable one is kept aside as "settings.json.corrupt".
+// A missing file means defaults; an unreadable or oversized one is kept aside, never over an
+// earlier kept copy ("settings.json.corrupt", then ".corrupt.2", ".corrupt.3"...).
+// A flush can also be split: snapshot() on the main thread, writeSnapshot() on another, so the
+// disk is waited for off the main thread; an older snapshot never replaces a newer one on disk.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace engine {
 
 class SettingsStore {
 public:
+    // The game keeps a handful of keys (under 1 KiB): a larger file is not the game's and is
+    // kept aside unread, so a file of millions of keys costs no memory or time.
+    static constexpr size_t kMaxFileBytes = 1u << 20;
+
     static SettingsStore& getInstance();
 
     bool getBoolForKey(const std::string& key, bool defaultValue = false);
@@ -21,13 +32,32 @@ public:
     // Writes the store to disk; emits "flush". false (and one log line) if it could not be written.
     bool flush();
 
+    // The store as it is now, encoded, for writeSnapshot. Main thread. None (and one log line)
+    // when there is no folder to save into or it cannot be encoded.
+    struct Snapshot {
+        std::string path;
+        std::string bytes;
+        uint64_t generation = 0;   // later snapshots have larger ones
+    };
+    std::optional<Snapshot> snapshot();
+    // Any thread. Writes the snapshot atomically unless a later one is on disk already (then it
+    // is true and writes nothing). false and one log line when it could not be written. Emits
+    // nothing: the caller reports "flush" on the main thread.
+    static bool writeSnapshot(const Snapshot& snapshot);
+
     // Forgets what is in memory and reads the file again (the writable directory may have moved).
     void reload();
 
+    using Values = std::map<std::string, std::variant<bool, int>>;
+    // The file's text to values: false with the reason ("is not a JSON object"...) when it is not a
+    // settings file; a value of another type is skipped with one log line naming it.
+    static bool decode(std::string_view text, const std::string& fileLabel, Values& values, std::string& whyNot);
+
 private:
     void loadIfNeeded();
-    std::map<std::string, std::variant<bool, int>> values_;
+    Values values_;
     bool loaded_ = false;
+    uint64_t nextGeneration_ = 1;
 };
 
 }  // namespace engine

@@ -165,8 +165,8 @@ void GalleryScene::findPictures() {
         if (auto pixels = PictureStore::pictureBeingWritten(number)) {
             width = pixels->getWidth();
             height = pixels->getHeight();
-        } else if (!engine::Image::readPngSize(page.path, &width, &height)) {
-            continue;   // logged
+        } else if (!engine::Image::readPngSize(page.path, &width, &height, PictureStore::kPictureLimits)) {
+            continue;   // logged: not a PNG, or larger than any picture the game saves
         }
         page.size = engine::Size(static_cast<float>(width), static_cast<float>(height));
         pages_.push_back(std::move(page));
@@ -187,7 +187,7 @@ void GalleryScene::placePages() {
 bool GalleryScene::decodePictureNow(Page& page) {
     if (auto pixels = PictureStore::pictureBeingWritten(page.number)) return showPicture(page, *pixels);
     engine::Image image;
-    if (!image.loadFile(page.path)) return false;   // logged, naming the file
+    if (!image.loadFile(page.path, PictureStore::kPictureLimits)) return false;   // logged, naming the file
     RefPtr<engine::Texture2D> texture = engine::Texture2D::createWithImage(image);
     if (!texture) return false;
     showTexture(page, texture.get());

@@ -1,15 +1,20 @@
 #include "game/keepsakes/PictureStore.h"
 #include "game/keepsakes/PictureRemoval.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "engine/system/Log.h"
 #include "engine/director/Director.h"
 #include "engine/system/FileUtils.h"
 #include "engine/system/SettingsStore.h"
+#include "engine/system/Trace.h"
+#include "engine/system/Worker.h"
 #include "engine/render/Image.h"
 #include "engine/scene/RenderTexture.h"
 #include "game/services/SoundManager.h"
@@ -33,6 +38,23 @@ void drawAsOnScreen(engine::Node* node) {
     engine::DrawState state;
     if (engine::Node* parent = node->getParent()) state.transform = parent->getNodeToWorldTransform();
     node->visit(engine::Director::getInstance()->getRenderer(), state);
+}
+
+// A save that failed gives its number back, so failed saves do not use the numbers up: the
+// counter returns to where it was, unless a later save moved it on meanwhile.
+void giveNumberBack(int counter, int counterBefore, bool counterOnDisk) {
+    engine::SettingsStore& settings = engine::SettingsStore::getInstance();
+    if (settings.getIntegerForKey(PictureStore::kCounterKey, 0) != counter || counter == counterBefore) return;
+    settings.setIntegerForKey(PictureStore::kCounterKey, counterBefore);
+    if (!counterOnDisk) return;   // the disk still holds the earlier value
+    if (std::optional<engine::SettingsStore::Snapshot> snapshot = settings.snapshot()) {
+        engine::Worker::getInstance().run([snapshot = std::move(*snapshot)]() {
+            bool written = engine::SettingsStore::writeSnapshot(snapshot);
+            engine::Worker::getInstance().postToMainThread([written]() {
+                if (written) engine::trace::emit("flush");
+            });
+        });
+    }
 }
 
 }  // namespace
@@ -74,12 +96,27 @@ std::vector<int> PictureStore::numbersOnDisk() {
 
 int PictureStore::nextNumber() {
     int last = std::max(0, engine::SettingsStore::getInstance().getIntegerForKey(kCounterKey, 0));
-    std::vector<int> onDisk = numbersOnDisk();
-    if (!onDisk.empty()) last = std::max(last, onDisk.back());
-    std::vector<int> removed = PictureRemoval::numbersRemoved();   // removed numbers are never given again
-    if (!removed.empty()) last = std::max(last, removed.back());
-    if (!beingWritten().empty()) last = std::max(last, beingWritten().rbegin()->first);
-    return last == INT_MAX ? 0 : last + 1;
+    std::vector<int> taken = numbersOnDisk();
+    for (const auto& [number, pixels] : beingWritten()) taken.push_back(number);
+    for (int number : PictureRemoval::numbersRemoved()) taken.push_back(number);   // never given again
+    std::sort(taken.begin(), taken.end());
+    if (!taken.empty()) last = std::max(last, taken.back());
+    // A name held by something that is no picture (a folder, say) is passed over too.
+    const std::string folder = engine::FileUtils::getInstance().getWritablePath();
+    auto isFree = [&folder](int number) {
+        struct stat info {};
+        return folder.empty() || ::lstat((folder + fileName(number)).c_str(), &info) != 0;   // nothing is there
+    };
+    for (int next = last; next < INT_MAX;)
+        if (isFree(++next)) return next;
+    // The numbers ran out (a counter or a file at the very top): the smallest one no picture has.
+    int free = 1;
+    for (int number : taken) {
+        if (number > free) break;
+        if (number == free) ++free;
+    }
+    while (free > 0 && free < INT_MAX && !isFree(free)) ++free;
+    return free > 0 && isFree(free) ? free : 0;   // 0 only with every positive number taken
 }
 
 std::vector<int> PictureStore::numbersBeingWritten() {
@@ -93,7 +130,13 @@ std::shared_ptr<const engine::Image> PictureStore::pictureBeingWritten(int numbe
     return found == beingWritten().end() ? nullptr : found->second;
 }
 
-int PictureStore::savePicture(engine::Size size, const std::vector<engine::Node*>& nodes) {
+bool PictureStore::isSaving() { return !beingWritten().empty(); }
+
+int PictureStore::savePicture(engine::Size size, const std::vector<engine::Node*>& nodes, SaveEnded ended) {
+    if (isSaving()) {
+        engine::log::info("PictureStore: the last picture is still being saved; this save is not taken");
+        return 0;
+    }
     SoundManager::sharedSoundManager()->playSound(kSaveSound);
 
     RefPtr<engine::RenderTexture> picture =
@@ -109,26 +152,54 @@ int PictureStore::savePicture(engine::Size size, const std::vector<engine::Node*
         engine::log::error("PictureStore: no picture number is left; the picture was not saved");
         return 0;
     }
-    // The number is on disk before the picture is, so a save cut short never hands it out again.
-    engine::SettingsStore& settings = engine::SettingsStore::getInstance();
-    settings.setIntegerForKey(kCounterKey, number);
-    settings.flush();   // a failure is logged; the number is still past the files on disk
-
-    // The pixels are read now, so the picture can be shown before its file exists; encoded on the
-    // worker and renamed into place. A failure is logged there, naming the file, and leaves every
-    // other picture as it was.
+    // The pixels are read now, so the picture can be shown before its file exists.
     auto pixels = std::make_shared<const engine::Image>(picture->readPixels());
     if (pixels->isEmpty()) {
         engine::log::error("PictureStore: ", fileName(number), " was not saved: its pixels could not be read");
         return 0;
     }
-    bool started = engine::RenderTexture::savePixelsToFile(pixels, fileName(number), true,
-                                                           [number](bool, const std::string&) { beingWritten().erase(number); });
-    if (!started) {
+    std::string folder = engine::FileUtils::getInstance().getWritablePath();
+    if (folder.empty()) {
         // The folder's own trouble was reported once, when it was first looked for.
         engine::log::error("PictureStore: ", fileName(number), " was not saved: there is no folder to save into");
         return 0;
     }
-    beingWritten()[number] = std::move(pixels);
+    // The counter goes to disk before the picture (both on the worker, in that order), so a save
+    // cut short never hands its number out again while the settings last.
+    engine::SettingsStore& settings = engine::SettingsStore::getInstance();
+    const int counterBefore = settings.getIntegerForKey(kCounterKey, 0);
+    const int counter = std::max(counterBefore, number);   // a reused free number leaves it at the top
+    settings.setIntegerForKey(kCounterKey, counter);
+    std::optional<engine::SettingsStore::Snapshot> counterSnapshot = settings.snapshot();   // logs a failure
+    if (!counterSnapshot) {
+        settings.setIntegerForKey(kCounterKey, counterBefore);
+        return 0;
+    }
+    beingWritten()[number] = pixels;
+    const std::string path = folder + fileName(number);
+
+    engine::Worker::getInstance().run([pixels = std::move(pixels), path, counterSnapshot = std::move(*counterSnapshot),
+                                       number, counter, counterBefore, ended = std::move(ended)]() mutable {
+        bool counterOnDisk = engine::SettingsStore::writeSnapshot(counterSnapshot);   // logs a failure
+        bool kept = false;
+        if (counterOnDisk) {
+            engine::Image straight(pixels->getWidth(), pixels->getHeight(), pixels->getData());
+            std::vector<uint8_t>& rgba = straight.getData();
+            engine::Image::unpremultiply(rgba.data(), rgba.size() / 4);
+            kept = straight.savePngAtomically(path, true, engine::Image::Compression::Fast);   // logs a failure, naming the file
+        }
+        pixels.reset();   // the store's copy goes on the main thread, with the entry
+        engine::Worker::getInstance().postToMainThread([=, ended = std::move(ended)]() {
+            if (counterOnDisk) engine::trace::emit("flush");
+            beingWritten().erase(number);
+            if (kept) {
+                engine::trace::emit("picture", {{"path", path}});
+            } else {
+                engine::log::error("PictureStore: ", fileName(number), " was not saved");
+                giveNumberBack(counter, counterBefore, counterOnDisk);
+            }
+            if (ended) ended(kept);
+        });
+    });
     return number;
 }

@@ -1,20 +1,25 @@
 // PictureStore: the player's saved pictures, "IMGE_<n>.png" in the writable directory, numbered by
-// the counter "image22". A number is never reused and a picture never overwritten: the counter is
-// flushed before the file is written, and a new number lies past every picture on disk even when
-// the settings were lost. The PNG is encoded on the engine's worker and renamed into place, so a
-// file is whole or absent; a failed write is logged once and leaves the other pictures alone.
+// the counter "image22". A picture is never overwritten: the counter is on disk before the file
+// is written, and a new number lies past every picture on disk even when the settings were lost.
+// The tap only draws and reads the pixels; the counter's flush and the PNG (encoded, renamed into
+// place, so a file is whole or absent) follow in that order on the engine's worker. A failed save
+// is logged once, gives its number back, leaves the other pictures alone, and is reported to the
+// caller so the player can be shown it. One save at a time: a tap while one is on its way is not
+// taken, so at most one picture's pixels wait. Past the last number the smallest free one is used.
 // Until its file is in place, a picture is "being written": the store keeps its pixels, so a
 // gallery opened at once shows it.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/Size.h"
+#include "engine/render/Image.h"
 
 namespace engine {
-class Image;
 class Node;
 }
 
@@ -24,10 +29,25 @@ public:
     static constexpr const char* kFilePattern = "IMGE_%d.png";
     static constexpr const char* kSaveSound = "SoftClick3.mp3";
 
+    // The game saves the visible size: 768 wide and at most 8192 high (the tallest screen a host
+    // takes). The gallery reads nothing larger than twice that, nor a file larger than such a
+    // picture can be, so a stray huge file costs neither memory nor a frozen opening.
+    static constexpr int kMaxPictureSide = 8192;
+    static constexpr size_t kMaxPicturePixels = size_t{2} * 768 * 8192;
+    static constexpr engine::Image::Limits kPictureLimits{kMaxPictureSide, kMaxPicturePixels,
+                                                          kMaxPicturePixels * 4 + (64u << 10)};
+
+    // How a save ended, on the main thread: true when the file is in place.
+    using SaveEnded = std::function<void(bool kept)>;
+
     // Plays the click, draws the nodes in order, each as it stands on screen, into a transparent
     // picture of `size` (truncated to whole pixels) and saves it under the next number. Returns
-    // that number, or 0 when no picture could be started (the reason is logged).
-    static int savePicture(engine::Size size, const std::vector<engine::Node*>& nodes);
+    // that number, or 0 when no picture could be started (the reason is logged; ended is not
+    // called) or a save is still on its way (nothing is done, not even the click). ended, when
+    // given, hears how a started save ended.
+    static int savePicture(engine::Size size, const std::vector<engine::Node*>& nodes, SaveEnded ended = {});
+    // True from a started save until its file is in place or it failed.
+    static bool isSaving();
 
     static std::string fileName(int number);   // "IMGE_3.png"
     static std::string pathOf(int number);     // in the writable directory

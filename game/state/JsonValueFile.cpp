@@ -11,13 +11,17 @@ using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 
-Value getValueFromFile(const std::string& path) {
-    std::string text = engine::FileUtils::getInstance().getStringFromFile(path);
+Value getValueFromFile(const std::string& path, size_t maxBytes) {
+    std::string text = engine::FileUtils::getInstance().getStringFromFile(path, maxBytes);   // logs one too large
     if (text.empty()) return Value();
+    return parseJsonValue(text, path);
+}
+
+Value parseJsonValue(std::string_view text, const std::string& label) {
     json_error_t error;
     json_t* json = json_loadb(text.data(), text.size(), JSON_DECODE_ANY, &error);
     if (!json) {
-        engine::log::warn("JSON: cannot read '", path, "' (line ", error.line, ": ", error.text, ")");
+        engine::log::warn("JSON: cannot read '", label, "' (line ", error.line, ": ", error.text, ")");
         return Value();
     }
     return convertFrom(json);

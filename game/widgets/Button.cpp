@@ -1,5 +1,6 @@
 #include "game/widgets/Button.h"
 
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/Sprite.h"
 
 using engine::Node;
@@ -17,8 +18,29 @@ RefPtr<Button> Button::make(Node* normal, Node* selected, Callback onTap) {
 
 RefPtr<Button> Button::create(Node* picture, Callback onTap) { return make(picture, nullptr, std::move(onTap)); }
 
+namespace {
+
+// A light square with a darker edge, drawn in its own box from (0, 0).
+RefPtr<engine::DrawNode> makeStandIn() {
+    const float side = Button::kStandInSide;
+    RefPtr<engine::DrawNode> shape = engine::DrawNode::create();
+    const engine::Vec2 corners[4] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+    shape->drawPolygon(corners, 4, engine::Color4F{0.92f, 0.92f, 0.92f, 1}, 4, engine::Color4F{0.45f, 0.45f, 0.45f, 1});
+    shape->setContentSize({side, side});
+    shape->setName("stand-in");
+    return shape;
+}
+
+}  // namespace
+
 RefPtr<Button> Button::create(const std::string& picture, Callback onTap, PressedLook look) {
     RefPtr<Sprite> normal = Sprite::create(picture);   // logs a picture it cannot load
+    if (!normal->hasPicture()) {
+        RefPtr<Button> button = make(makeStandIn().get(), nullptr, std::move(onTap));
+        button->enableScale_ = true;   // no copy to show: the stand-in grows while pressed
+        button->standIn_ = true;
+        return button;
+    }
     RefPtr<Sprite> copy;
     if (look != PressedLook::Grow && normal->hasPicture()) copy = Sprite::create(picture);
     if (copy) {
@@ -44,7 +66,7 @@ Button::~Button() = default;
 
 bool Button::hasPicture() const {
     const Node* picture = getNormalImage();
-    return picture && picture->getContentSize().width > 0 && picture->getContentSize().height > 0;
+    return !standIn_ && picture && picture->getContentSize().width > 0 && picture->getContentSize().height > 0;
 }
 
 void Button::selected() {

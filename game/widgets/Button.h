@@ -2,7 +2,8 @@
 // that began on it ends over it. While pressed it grows (1.1 by default) and goes back to its
 // resting scale when released or when the finger slides off; with one of the copy looks it keeps
 // its size instead and shows a copy of its picture. Tinting or fading the button tints or fades
-// what it shows. A missing picture gives an empty, zero-sized button that cannot be hit.
+// what it shows. A missing picture gives a plain stand-in shape (a light square of kStandInSide)
+// that works like the picture would, so no station is left without its way out.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ public:
     static constexpr float kEnlargedCopyScale = 1.1f;   // overhangs the button by 5 % on each side
     static constexpr uint8_t kPressedGrey = 166;
     static constexpr uint8_t kPressedOpacity = 150;
+    static constexpr float kStandInSide = 96;   // about a finger and a half: easy to find and to hit
 
     // A button showing a picture file. With a copy look the button's own scale is the scene's to
     // set (a mirrored or shrunk button stays so); the copy is made only of a picture that loaded.
@@ -33,7 +35,7 @@ public:
 
     ~Button() override;
 
-    // False when the picture could not be loaded: the button is empty and cannot be hit.
+    // False when the picture could not be loaded: the button shows the stand-in.
     bool hasPicture() const;
 
     // The scale is set at once and absolutely: a scale given by other means is replaced at the
@@ -60,4 +62,5 @@ private:
     float scaleNormal_ = 1.0f;
     float scaleSelect_ = 1.1f;
     bool enableScale_ = true;
+    bool standIn_ = false;   // the picture was missing
 };

@@ -2,11 +2,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <system_error>
 
+#include "engine/system/FileUtils.h"
 #include "hosts/common/CommandLine.h"
 
 namespace hosts {
@@ -266,18 +266,14 @@ bool Script::parse(std::string_view text, bool canScreenshot, Script* script, Sc
 }
 
 bool Script::load(const std::string& path, bool canScreenshot, Script* script, ScriptError* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = {0, "cannot read '" + path + "'"};
+    std::vector<uint8_t> bytes;
+    engine::FileUtils::ReadResult read = engine::FileUtils::readFileCapped(path, kMaxFileBytes, bytes);
+    if (read != engine::FileUtils::ReadResult::Ok) {
+        *error = {0, "'" + path + "' " + engine::FileUtils::describe(read, kMaxFileBytes)};
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        *error = {0, "cannot read '" + path + "'"};
-        return false;
-    }
-    return parse(text.str(), canScreenshot, script, error);
+    return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), canScreenshot, script,
+                 error);
 }
 
 }  // namespace hosts

@@ -4,6 +4,7 @@
 // the run must be set up to play the same game again.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,11 +26,15 @@ struct ScriptError {
 class Script {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60;
+    // Our longest script is 3 KiB and an hour-long recording about 2 MiB: a larger file (or
+    // an endless stream such as /dev/zero) is refused once this much came.
+    static constexpr size_t kMaxFileBytes = 16u << 20;
 
     // canScreenshot: false when the run has no --out folder, so a screenshot line is an error.
     // Returns false and fills error on the first bad line.
     static bool parse(std::string_view text, bool canScreenshot, Script* script, ScriptError* error);
-    // Reads the file first; an unreadable file is reported as line 0.
+    // Reads the file first; an unreadable file, a folder or one over kMaxFileBytes is reported as
+    // line 0.
     static bool load(const std::string& path, bool canScreenshot, Script* script, ScriptError* error);
 
     const std::vector<ScriptCommand>& getCommands() const { return commands_; }

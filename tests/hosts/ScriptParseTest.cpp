@@ -90,11 +90,21 @@ TEST(ScriptParse, ByteOrderMarkAndWindowsLineEndsAreFine) {
     EXPECT_EQ(script.getCommands().size(), 2u);
 }
 
-TEST(ScriptParse, MissingFileIsReported) {
-    Script script;
-    ScriptError error;
-    EXPECT_FALSE(Script::load("/no/such/script.txt", true, &script, &error));
-    EXPECT_NE(error.toString().find("cannot read '/no/such/script.txt'"), std::string::npos);
+TEST(ScriptParse, FilesThatAreNoScriptAreReported) {
+    const std::string folder = ::testing::TempDir();
+    struct Case { std::string path; const char* says; const char* why; };
+    const Case cases[] = {
+        {"/no/such/script.txt", "does not exist", "a missing file"},
+        {folder, "is a folder, not a file", "a folder"},
+        {"/dev/zero", "is larger than 16 MiB", "an endless stream is refused at the limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Script script;
+        ScriptError error;
+        EXPECT_FALSE(Script::load(c.path, true, &script, &error));
+        EXPECT_NE(error.toString().find("'" + c.path + "' " + c.says), std::string::npos) << error.toString();
+    }
 }
 
 TEST(ScriptParse, CommandsCarryWhatTheLineSays) {

@@ -8,6 +8,8 @@
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/RepeatForever.h"
+#include "engine/actions/RotateBy.h"
+#include "engine/actions/RotateTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Show.h"
 #include "engine/system/Random.h"
@@ -42,6 +44,7 @@ constexpr float kHintBelowTop = 300;
 constexpr float kParticlesAboveMiddle = 100;
 constexpr float kButtonMargin = 10;
 constexpr float kEatAgainBelowTop = 50;
+constexpr int kNotKeptActionTag = 7301;     // the failed-save sign, so a second one restarts it
 constexpr float kStarMargin = 20, kStarMarginShort = 0;
 constexpr float kStarScale = 1.05f, kStarScaleShort = 1.5f;
 constexpr int kMenuZ = 1;
@@ -57,6 +60,23 @@ RefPtr<Button> makeButton(const char* file, const char* name, MenuItem::Callback
     RefPtr<Button> button = Button::create(file, std::move(onTap), Button::PressedLook::GreyCopy);
     button->setName(name);
     return button;
+}
+
+// The picture was not kept (a full disk, a folder that cannot be written): the save button shakes
+// and stays grey a moment, a sign without words; it can be tapped again at once.
+void showPictureNotKept(Node* saveButton) {
+    if (!saveButton) return;
+    constexpr float kShakeDegrees = 12, kShakeStepSeconds = 0.06f, kGreySeconds = 1.5f;
+    constexpr uint8_t kGrey = 120;
+    saveButton->stopActionByTag(kNotKeptActionTag);
+    saveButton->setColor({kGrey, kGrey, kGrey});
+    RefPtr<Node> button(saveButton);
+    RefPtr<engine::Action> sign = Sequence::create(
+        RotateBy::create(kShakeStepSeconds, kShakeDegrees), RotateBy::create(2 * kShakeStepSeconds, -2 * kShakeDegrees),
+        RotateBy::create(2 * kShakeStepSeconds, 2 * kShakeDegrees), RotateTo::create(kShakeStepSeconds, 0),
+        DelayTime::create(kGreySeconds), CallFunc::create([button]() { button->setColor({255, 255, 255}); }));
+    sign->setTag(kNotKeptActionTag);
+    saveButton->runAction(sign);
 }
 
 RefPtr<Menu> menuOf(std::initializer_list<MenuItem*> items) {
@@ -251,9 +271,17 @@ void AnBanh::onEatAgain() {
 }
 
 void AnBanh::onSave() {
-    SavedPizza::forget();   // a kept plate is finished: the next Play starts a new pizza
-    PictureStore::savePicture(Director::getInstance()->getVisibleSize(),
-                              {background_.get(), plate_.get(), pizzaPicture_.get()});
+    if (PictureStore::isSaving()) return;   // the last picture is still on its way to disk
+    // Held by the callback, which may come after the station has gone.
+    RefPtr<Node> saveButton = secondGroup_ ? secondGroup_->getChildByName("menu") : nullptr;
+    if (saveButton) saveButton = saveButton->getChildByName("save-button");
+    int number = PictureStore::savePicture(Director::getInstance()->getVisibleSize(),
+                                           {background_.get(), plate_.get(), pizzaPicture_.get()},
+                                           [saveButton](bool kept) {
+                                               if (!kept) showPictureNotKept(saveButton.get());
+                                           });
+    if (number == 0) showPictureNotKept(saveButton.get());
+    else SavedPizza::forget();   // a kept plate is finished: the next Play starts a new pizza
 }
 
 void AnBanh::onHome() {

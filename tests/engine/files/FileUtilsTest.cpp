@@ -5,6 +5,7 @@
 
 #include "engine/system/FileUtils.h"
 #include "tests/engine/files/FilesTestSupport.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 using engine::FileUtils;
 using files_test::FilesTest;
@@ -73,6 +74,65 @@ TEST_F(FilesTest, ReadsWholeFilesAsTextOrBytes) {
     EXPECT_EQ(files().getDataFromFile("blob.bin"), std::vector<uint8_t>(bytes.begin(), bytes.end()));
     EXPECT_EQ(files().getStringFromFile("missing.txt"), "");
     EXPECT_TRUE(files().getDataFromFile("missing.txt").empty());
+}
+
+TEST_F(FilesTest, ReadsStopAtTheirLimitBeforeTheFileIsRead) {
+    writeText(folder_ + "small.txt", std::string(1000, 'a'));
+    std::filesystem::create_directories(folder_ + "a-folder");
+    std::filesystem::resize_file(folder_ + "small.txt", 1000);
+    writeText(folder_ + "huge.bin", "x");
+    std::filesystem::resize_file(folder_ + "huge.bin", uintmax_t{5} << 30);   // sparse: costs no disk
+    struct Case { std::string path; size_t limit; FileUtils::ReadResult result; const char* why; };
+    const Case cases[] = {
+        {folder_ + "small.txt", 1000, FileUtils::ReadResult::Ok, "exactly at the limit"},
+        {folder_ + "small.txt", 999, FileUtils::ReadResult::TooLarge, "one byte over"},
+        {folder_ + "huge.bin", 64u << 20, FileUtils::ReadResult::TooLarge, "5 GiB, refused by its size"},
+        {"/dev/zero", 1u << 20, FileUtils::ReadResult::TooLarge, "an endless stream stops at the limit"},
+        {folder_ + "a-folder", 1000, FileUtils::ReadResult::NotAFile, "a folder"},
+        {folder_ + "missing", 1000, FileUtils::ReadResult::Missing, "no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(FileUtils::readFileCapped(c.path, c.limit, bytes), c.result);
+        EXPECT_EQ(bytes.size(), c.result == FileUtils::ReadResult::Ok ? 1000u : 0u);
+    }
+    files().setSearchPaths({folder_});
+    logLines_.clear();
+    EXPECT_TRUE(files().getDataFromFile("huge.bin").empty());
+    ASSERT_EQ(logLines_.size(), 1u);
+    EXPECT_NE(logLines_[0].find("huge.bin' is larger than 64 MiB; not read"), std::string::npos) << logLines_[0];
+}
+
+TEST_F(FilesTest, AFolderThatCannotBeWrittenIsStillReadFrom) {
+    writeText(folder_ + "kept.txt", "kept");
+    ReadOnlyFolder readOnly(folder_);
+    if (!readOnly.isReadOnly()) GTEST_SKIP() << "no way to make a folder read-only here";
+    files().setWritablePath(folder_);
+    EXPECT_EQ(files().getWritablePath(), folder_) << "what is kept there can still be found";
+    EXPECT_EQ(readText(files().getWritablePath() + "kept.txt"), "kept");
+    ASSERT_EQ(logLines_.size(), 1u);
+    EXPECT_NE(logLines_[0].find("cannot be written"), std::string::npos) << logLines_[0];
+    EXPECT_FALSE(FileUtils::writeFileAtomically(folder_ + "new.txt", "x", 1)) << "writing fails, and says so";
+    EXPECT_EQ(logLines_.size(), 2u);
+}
+
+TEST_F(FilesTest, TemporaryFilesOfInterruptedWritesAreRemovedWhenTheFolderIsFirstUsed) {
+    // A pid no process has: past the kernel's largest.
+    const std::string gone = "4194305";
+    const std::string mine = std::to_string(::getpid());
+    for (const std::string& name : std::vector<std::string>{"IMGE_3.png.tmp." + gone + ".0", "settings.json.tmp." + gone + ".12",
+                                    "IMGE_4.png.tmp." + mine + ".1", "IMGE_5.png.tmp.1.0", "notes.tmp.txt",
+                                    "IMGE_1.png", "settings.json.tmp"})
+        writeText(folder_ + name, "x");
+    files().setWritablePath(folder_);
+    ASSERT_EQ(files().getWritablePath(), folder_);
+    EXPECT_EQ(FileUtils::listDirectory(folder_),
+              (std::vector<std::string>{"IMGE_1.png", "IMGE_4.png.tmp." + mine + ".1", "IMGE_5.png.tmp.1.0",
+                                        "notes.tmp.txt", "settings.json.tmp"}))
+        << "only what a process that is gone left; this process's own and pid 1's stay";
+    ASSERT_EQ(logLines_.size(), 1u);
+    EXPECT_NE(logLines_[0].find("removed 2 unfinished file(s)"), std::string::npos) << logLines_[0];
 }
 
 TEST_F(FilesTest, WritableDirectoryComesFromFlagThenEnvironmentThenXdgThenHome) {

@@ -85,6 +85,35 @@ TEST_F(SettingsTest, UnreadableFileIsKeptAsideAndDefaultsUsed) {
     }
 }
 
+TEST_F(SettingsTest, EveryCorruptFileIsKeptAsideWithoutReplacingAnEarlierOne) {
+    const std::string contents[] = {"{first", "{second", "{third"};
+    for (const std::string& text : contents) {
+        writeText(settingsFile(), text);
+        store().reload();
+    }
+    EXPECT_EQ(readText(settingsFile() + ".corrupt"), "{first");
+    EXPECT_EQ(readText(settingsFile() + ".corrupt.2"), "{second");
+    EXPECT_EQ(readText(settingsFile() + ".corrupt.3"), "{third");
+    EXPECT_EQ(linesMentioning("kept as '" + settingsFile() + ".corrupt.3'"), 1);
+}
+
+TEST_F(SettingsTest, AFileLargerThanSettingsCanBeIsKeptAsideUnread) {
+    // Five million keys' worth (about 100 MB), made sparse: refused by its size alone.
+    writeText(settingsFile(), "{\"sound\": true, ");
+    std::filesystem::resize_file(settingsFile(), uintmax_t{100} << 20);
+    store().reload();
+    EXPECT_FALSE(store().getBoolForKey("sound", false)) << "nothing of it was read";
+    ASSERT_EQ(logLines_.size(), 1u);
+    EXPECT_NE(logLines_[0].find("is larger than 1 MiB, too large to be the game's settings; kept as"), std::string::npos)
+        << logLines_[0];
+    EXPECT_FALSE(std::filesystem::exists(settingsFile()));
+    EXPECT_EQ(std::filesystem::file_size(settingsFile() + ".corrupt"), uintmax_t{100} << 20);
+
+    store().setBoolForKey("sound", true);
+    ASSERT_TRUE(store().flush());
+    EXPECT_LT(std::filesystem::file_size(settingsFile()), 100u) << "the game's own settings, small again";
+}
+
 TEST_F(SettingsTest, ValuesOfTheWrongTypeAreIgnoredOneByOne) {
     writeText(settingsFile(), R"({"sound": true, "level": 4, "name": "x", "ratio": 1.5,
                                   "none": null, "huge": 99999999999, "list": [1]})");

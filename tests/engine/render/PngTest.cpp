@@ -101,6 +101,59 @@ TEST_F(PngTest, SizeComesFromTheHeaderAlone) {
     EXPECT_EQ(log.lines.size(), 2u);
 }
 
+// A PNG signature and header chunk claiming width x height, followed by a little of nothing.
+static std::vector<uint8_t> pngHeaderClaiming(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(side >> shift));
+    for (uint8_t rest : {8, 6, 0, 0, 0, 0, 0, 0, 0}) bytes.push_back(rest);   // RGBA8, then a (wrong) CRC
+    bytes.resize(200, 0);
+    return bytes;
+}
+
+TEST_F(PngTest, PicturesOverTheLimitsAreRefusedFromTheirHeaderWithOneLine) {
+    struct Case { uint32_t width, height; const char* why; };
+    const Case cases[] = {
+        {50000, 50000, "a huge size"},
+        {Image::kMaxSide + 1, 16, "one side too long"},
+        {8192, 8192, "sides allowed, but too many pixels"},
+        {0xFFFFFFFFu, 1, "a size that does not fit an int"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        writeFile("huge.png", pngHeaderClaiming(c.width, c.height));
+        render_test::LogCapture log;
+        Image image;
+        EXPECT_FALSE(image.loadFile(pathOf("huge.png")));
+        int width = 0, height = 0;
+        EXPECT_FALSE(Image::readPngSize(pathOf("huge.png"), &width, &height));
+        ASSERT_EQ(log.lines.size(), 2u) << "one line each";
+        EXPECT_EQ(log.countContaining("huge.png' is " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                      ", too large to load (at most 8192 a side and 16777216 pixels)"), 2u)
+            << log.lines[0];
+    }
+    // Within the limits the same header is only refused for its missing pixels.
+    writeFile("fine.png", pngHeaderClaiming(4096, 4096));
+    int width = 0, height = 0;
+    EXPECT_TRUE(Image::readPngSize(pathOf("fine.png"), &width, &height));
+    EXPECT_EQ(width, 4096);
+}
+
+TEST_F(PngTest, AFileLargerThanAnyPictureIsRefusedUnread) {
+    {
+        std::ofstream(pathOf("big.png"), std::ios::binary).write("\x89PNG\r\n\x1a\n", 8);
+    }
+    fs::resize_file(pathOf("big.png"), uintmax_t{3} << 30);   // 3 GiB, sparse: nothing is really written
+    render_test::LogCapture log;
+    Image image;
+    EXPECT_FALSE(image.loadFile(pathOf("big.png")));
+    int width = 0, height = 0;
+    EXPECT_FALSE(Image::readPngSize(pathOf("big.png"), &width, &height));
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.countContaining("big.png' is larger than 65 MiB; not loaded"), 1u) << log.lines[0];
+    EXPECT_EQ(log.countContaining("big.png' is 3221225472 bytes, too large to load"), 1u) << log.lines[1];
+}
+
 TEST_F(PngTest, SavedRenderTextureKeepsStraightAlpha) {
     // A half-transparent colour, premultiplied inside the render texture, written straight.
     struct Case { bool withAlpha; Color4B expected; const char* why; };

@@ -11,7 +11,9 @@
 #include "engine/scene/LayerColor.h"
 #include "game/keepsakes/GalleryScene.h"
 #include "game/keepsakes/PictureStore.h"
+#include "engine/system/FileUtils.h"
 #include "support/GameTestHarness.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 namespace fs = std::filesystem;
 using engine::Vec2;
@@ -178,6 +180,43 @@ TEST_F(GalleryTest, UnreadableFilesAreSkippedWithoutAGap) {
         << "the player sees 1, 3, 5 and no blank page";
     EXPECT_EQ(gallery->getPage(), 2);
     EXPECT_FLOAT_EQ(stripX(gallery), -2 * w());
+}
+
+TEST_F(GalleryTest, PicturesLargerThanTheGameSavesAreRefusedBeforeTheyAreRead) {
+    savedPictures({3}, 3);
+    // Headers claiming more than any picture the game saves, and a file larger than one can be.
+    auto header = [](uint32_t wide, uint32_t high) {
+        std::string bytes = "\x89PNG\r\n\x1a\n";
+        bytes += std::string("\0\0\0\x0dIHDR", 8);
+        for (uint32_t side : {wide, high})
+            for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(side >> shift);
+        return bytes + std::string("\x08\x06\0\0\0\0\0\0\0", 9) + std::string(100, '\0');
+    };
+    writeDataFile("IMGE_1.png", header(50000, 50000));
+    writeDataFile("IMGE_2.png", header(768, 9000));
+    writeDataFile("IMGE_4.png", header(768, 1024));
+    fs::resize_file(dataDir() + "IMGE_4.png", uintmax_t{3} << 30);   // 3 GiB, sparse
+    GalleryScene* gallery = showGallery();
+    EXPECT_EQ(gallery->getPageNumbers(), std::vector<int>{3});
+    EXPECT_EQ(pixelAt(middle()), colourOf(3));
+    EXPECT_TRUE(logContains("IMGE_1.png' is 50000x50000, too large to load (at most 8192 a side and 12582912 pixels)"));
+    EXPECT_TRUE(logContains("IMGE_2.png' is 768x9000, too large to load"));
+    EXPECT_TRUE(logContains("IMGE_4.png' is 3221225472 bytes, too large to load (at most 50397184)"));
+}
+
+TEST_F(GalleryTest, PicturesInAFolderThatCannotBeWrittenAreStillShown) {
+    savedPictures({1, 2, 3}, 3);
+    ASSERT_TRUE(engine::SettingsStore::getInstance().flush());
+    ReadOnlyFolder readOnly(dataDir());
+    if (!readOnly.isReadOnly()) GTEST_SKIP() << "no way to make a folder read-only here";
+    engine::FileUtils::getInstance().setWritablePath(dataDir());   // as a launch finds it
+    engine::SettingsStore::getInstance().reload();
+    EXPECT_EQ(engine::SettingsStore::getInstance().getIntegerForKey(PictureStore::kCounterKey), 3)
+        << "the settings are read too";
+    GalleryScene* gallery = showGallery();
+    EXPECT_EQ(gallery->getPageNumbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(pixelAt(middle()), colourOf(1)) << "not the empty gallery";
+    EXPECT_TRUE(logContains("cannot be written"));
 }
 
 TEST_F(GalleryTest, APictureStillBeingWrittenIsAlreadyItsPage) {

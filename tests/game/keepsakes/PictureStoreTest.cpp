@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/director/Director.h"
@@ -12,6 +13,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/keepsakes/PictureStore.h"
 #include "support/GameTestHarness.h"
+#include "support/WorkerGate.h"
 
 namespace fs = std::filesystem;
 using engine::RefPtr;
@@ -82,14 +84,21 @@ TEST_F(PictureStoreTest, AFreshInstallSavesPictureOneAsAWholePngOfTheGivenSize) 
     EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"SoftClick3.mp3"}));
 }
 
-TEST_F(PictureStoreTest, TheCounterIsOnDiskBeforeThePictureAndTheEncodingWaitsForTheFrame) {
+TEST_F(PictureStoreTest, TheTapOnlyDrawsAndTheCounterReachesTheDiskBeforeThePicture) {
     RefPtr<engine::Sprite> square = engine::Sprite::create("square.png");
     square->setPosition(50, 40);
-    ASSERT_EQ(PictureStore::savePicture(engine::Size(100, 80), {square.get()}), 1);
-    EXPECT_EQ(counterOnDisk(), 1) << "flushed inside the save, before any file is written";
-    EXPECT_FALSE(fs::exists(dataDir() + "IMGE_1.png")) << "nothing is encoded inside the button's handler";
+    {
+        WorkerGate gate;   // holds the worker: what happens inside the tap is all there is
+        ASSERT_EQ(PictureStore::savePicture(engine::Size(100, 80), {square.get()}), 1);
+        EXPECT_EQ(counterOnDisk(), 0) << "the tap does not wait for the disk";
+        EXPECT_FALSE(fs::exists(dataDir() + "IMGE_1.png")) << "nothing is encoded inside the button's handler";
+        EXPECT_TRUE(PictureStore::isSaving());
+        EXPECT_EQ(PictureStore::numbersBeingWritten(), std::vector<int>{1}) << "its pixels are kept meanwhile";
+    }
     finishSaves();
     EXPECT_TRUE(fs::exists(dataDir() + "IMGE_1.png"));
+    EXPECT_EQ(counterOnDisk(), 1);
+    EXPECT_FALSE(PictureStore::isSaving());
 
     size_t setting = indexOfEvent("setting");
     size_t flush = indexOfEvent("flush", setting);
@@ -97,6 +106,45 @@ TEST_F(PictureStoreTest, TheCounterIsOnDiskBeforeThePictureAndTheEncodingWaitsFo
     ASSERT_LT(picture, events().size()) << "counter written, flushed, then the picture";
     EXPECT_EQ(events()[setting].find("key")->asString(), "image22");
     EXPECT_EQ(events()[picture].find("path")->asString(), dataDir() + "IMGE_1.png");
+}
+
+TEST_F(PictureStoreTest, ASaveWhileTheLastIsOnItsWayIsNotTaken) {
+    RefPtr<engine::Sprite> square = engine::Sprite::create("square.png");
+    {
+        WorkerGate gate;
+        ASSERT_EQ(PictureStore::savePicture(engine::Size(100, 80), {square.get()}), 1);
+        EXPECT_EQ(PictureStore::savePicture(engine::Size(100, 80), {square.get()}), 0);
+        EXPECT_EQ(PictureStore::numbersBeingWritten(), std::vector<int>{1}) << "one picture's pixels wait, no more";
+    }
+    finishSaves();
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"SoftClick3.mp3"});
+    EXPECT_EQ(PictureStore::numbersOnDisk(), std::vector<int>{1});
+    EXPECT_EQ(saveOne(), 2) << "taken again once the last is on disk";
+}
+
+TEST_F(PictureStoreTest, NumbersNeverRunOut) {
+    struct Case { const char* counter; std::vector<const char*> files; int expected, next; const char* why; };
+    const Case cases[] = {
+        {"2147483647", {}, 1, 2, "the counter at the top: the smallest free number"},
+        {nullptr, {"IMGE_2147483647.png"}, 1, 2, "a file at the top"},
+        {"2147483647", {"IMGE_1.png", "IMGE_2.png", "IMGE_4.png"}, 3, 5, "a gap is filled, no picture is replaced"},
+        {"5", {"IMGE_6.png"}, 7, 8, "below the top, past every file as before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const auto& entry : fs::directory_iterator(dataDir())) fs::remove_all(entry.path());
+        if (c.counter) writeDataFile("settings.json", std::string("{\"image22\": ") + c.counter + "}");
+        for (const char* name : c.files)
+            ASSERT_TRUE(engine::Image(4, 4, std::vector<uint8_t>(64, 200)).savePngAtomically(dataDir() + name, true));
+        engine::SettingsStore::getInstance().reload();
+        std::map<std::string, std::string> before;
+        for (const char* name : c.files) before[name] = bytesOf(dataDir() + name);
+
+        EXPECT_EQ(saveOne(), c.expected);
+        EXPECT_TRUE(fs::is_regular_file(dataDir() + PictureStore::fileName(c.expected)));
+        EXPECT_EQ(saveOne(), c.next) << "and the next save works too";
+        for (const auto& [name, bytes] : before) EXPECT_EQ(bytesOf(dataDir() + name), bytes) << name;
+    }
 }
 
 TEST_F(PictureStoreTest, TwoSavesInARowGiveConsecutiveNumbers) {
@@ -155,21 +203,35 @@ TEST_F(PictureStoreTest, ASaveKilledBetweenCounterAndRenameLosesOnlyItsOwnNumber
     EXPECT_TRUE(fourth.loadFile(dataDir() + "IMGE_4.png"));
 }
 
-TEST_F(PictureStoreTest, AFailedWriteLogsOneLineAndLeavesTheEarlierPicturesAlone) {
+TEST_F(PictureStoreTest, AFailedWriteLogsOneLineGivesItsNumberBackAndLeavesTheEarlierPicturesAlone) {
     ASSERT_EQ(saveOne(), 1);
     ASSERT_EQ(saveOne(), 2);
     std::string first = bytesOf(dataDir() + "IMGE_1.png"), second = bytesOf(dataDir() + "IMGE_2.png");
-    fs::create_directory(dataDir() + "IMGE_3.png");   // something that is no picture stands in the way
     size_t linesBefore = logLines().size();
     clearEvents();
 
-    EXPECT_EQ(saveOne(), 3);
+    RefPtr<engine::Sprite> square = engine::Sprite::create("square.png");
+    bool ended = false, kept = true;
+    {
+        WorkerGate gate;
+        ASSERT_EQ(PictureStore::savePicture(engine::Size(100, 80), {square.get()}, [&](bool wasKept) {
+            ended = true;
+            kept = wasKept;
+        }), 3);
+        // Something that is no picture takes the name before the picture is written: the counter is
+        // flushed, the picture cannot be put in place.
+        fs::create_directories(dataDir() + "IMGE_3.png/inside");
+    }
+    finishSaves();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(kept) << "the caller hears that the picture was not kept";
     std::vector<std::string> newLines(logLines().begin() + static_cast<long>(linesBefore), logLines().end());
     size_t naming = 0;
     for (const std::string& line : newLines)
-        if (line.find("IMGE_3.png") != std::string::npos) ++naming;
-    EXPECT_EQ(naming, 1u) << "one clear line names the picture that was not saved";
+        if (line.find("IMGE_3.png was not saved") != std::string::npos) ++naming;
+    EXPECT_EQ(naming, 1u) << "one clear line says the picture was not saved";
     EXPECT_TRUE(eventsNamed("picture").empty()) << "no picture is reported saved";
+    EXPECT_EQ(counterOnDisk(), 2) << "its number is given back";
     EXPECT_EQ(bytesOf(dataDir() + "IMGE_1.png"), first);
     EXPECT_EQ(bytesOf(dataDir() + "IMGE_2.png"), second);
     std::vector<std::string> leftovers;
@@ -177,7 +239,7 @@ TEST_F(PictureStoreTest, AFailedWriteLogsOneLineAndLeavesTheEarlierPicturesAlone
         if (entry.path().filename().string().find(".tmp") != std::string::npos) leftovers.push_back(entry.path());
     EXPECT_TRUE(leftovers.empty()) << "the temporary file is cleaned up";
 
-    EXPECT_EQ(saveOne(), 4) << "the game goes on";
+    EXPECT_EQ(saveOne(), 4) << "the game goes on, past the name that is taken";
     EXPECT_TRUE(fs::is_regular_file(dataDir() + "IMGE_4.png"));
 }
 
@@ -191,7 +253,7 @@ TEST_F(PictureStoreTest, EverySaveWithNoFolderToWriteIntoLogsOneLineNamingItsPic
         EXPECT_EQ(saveOne(), 0) << "no picture is reported saved";
         size_t naming = 0;
         for (size_t i = linesBefore; i < logLines().size(); ++i)
-            naming += logLines()[i].find(PictureStore::fileName(save)) != std::string::npos;
+            naming += logLines()[i].find(PictureStore::fileName(1)) != std::string::npos;   // no number used up
         EXPECT_EQ(naming, 1u);
     }
     EXPECT_TRUE(eventsNamed("picture").empty());

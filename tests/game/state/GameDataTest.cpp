@@ -79,6 +79,16 @@ TEST_F(GameDataTest, UnusableFilesLeaveAnEmptyCatalogueAndOneLogLine) {
     }
 }
 
+TEST_F(GameDataTest, ACatalogueLargerThanTheGamesIsRefusedUnread) {
+    // Ten million items would be some 150 MB; one item past the limit already tells.
+    std::string items = "[{\"id\": 1}";
+    while (items.size() <= kMaxJsonFileBytes) items += ", {\"id\": 1}";
+    GameData* data = catalogueFrom((items + "]").c_str());
+    EXPECT_TRUE(data->getCatalogue().empty());
+    EXPECT_TRUE(logContains("items.json' is larger than 1 MiB; not read"));
+    EXPECT_TRUE(logContains("holds no item to start from")) << "and the game plays on with an empty catalogue";
+}
+
 TEST_F(GameDataTest, TheGamePlaysOnWithAMalformedCatalogue) {
     writeAsset("items.json", "[{oops");
     startHost();   // the built assets again, with the test's broken catalogue first

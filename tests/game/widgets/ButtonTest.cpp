@@ -126,20 +126,28 @@ TEST_F(ButtonTest, TintAndFadeReachWhatTheButtonShows) {
     EXPECT_EQ(pixelAt(kAt), (engine::Color4B{0, 0, 0, 255}));
 }
 
-TEST_F(ButtonTest, AMissingPictureGivesAnEmptyButtonThatNothingCanHit) {
+TEST_F(ButtonTest, AMissingPictureGivesAPlainStandInThatWorks) {
     for (Button::PressedLook look : {Button::PressedLook::Grow, Button::PressedLook::GreyCopy}) {
         SCOPED_TRACE(static_cast<int>(look));
         const size_t logsBefore = logLines().size();
-        Button* empty = show(Button::create("no-such-picture.png", countTaps(), look));
-        EXPECT_FALSE(empty->hasPicture());
-        EXPECT_EQ(empty->getContentSize(), engine::Size(0, 0));
-        EXPECT_EQ(empty->getSelectedImage(), nullptr) << "no copy of a picture that is not there";
+        taps_ = 0;
+        Button* standIn = show(Button::create("no-such-picture.png", countTaps(), look));
+        EXPECT_FALSE(standIn->hasPicture());
+        EXPECT_EQ(standIn->getContentSize(), engine::Size(Button::kStandInSide, Button::kStandInSide))
+            << "a scene places it by its size as it would the picture";
         size_t naming = 0;
         for (size_t line = logsBefore; line < logLines().size(); ++line)
             if (logLines()[line].find("no-such-picture.png") != std::string::npos) ++naming;
         EXPECT_EQ(naming, 1u) << "one log line names the file";
-        tap(kAt + Vec2(2, 2));
-        EXPECT_EQ(taps_, 0);
+        runFrames(1);
+        const engine::Color4B centre = pixelAt(kAt);
+        EXPECT_GT(centre.r, 200) << "a light square is seen where the picture would be";
+        EXPECT_EQ(centre.r, centre.g);
+        EXPECT_EQ(pixelAt(kAt + Vec2(Button::kStandInSide, 0)), (engine::Color4B{0, 0, 0, 255})) << "and no larger";
+        touchDown(kAt + Vec2(2, 2));
+        EXPECT_GT(standIn->getScale(), 1.0f) << "it shows it is pressed";
+        touchUp(kAt + Vec2(2, 2));
+        EXPECT_EQ(taps_, 1) << "and it does what the button does";
     }
 }
 

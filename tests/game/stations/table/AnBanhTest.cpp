@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/director/Director.h"
+#include "engine/system/FileUtils.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/director/TransitionScene.h"
 #include "engine/render/Image.h"
@@ -18,6 +20,7 @@
 #include "stations/table/TablePizza.h"
 #include "game/stations/table/CutScene.h"
 #include "support/DrawnApart.h"
+#include "support/WorkerGate.h"
 
 using engine::Vec2;
 using namespace table_pizza;
@@ -260,6 +263,7 @@ TEST_F(AnBanhTest, TheSavedPictureHoldsThePlateWithTheBittenCutPizzaAndNoButtons
     tap(onCrust());
     clearEvents();
     tap("save-button");
+    finishSaves();
     tap("save-button");
     finishSaves();
     EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"SoftClick3.mp3", "SoftClick3.mp3"}));
@@ -282,6 +286,60 @@ TEST_F(AnBanhTest, TheSavedPictureHoldsThePlateWithTheBittenCutPizzaAndNoButtons
         EXPECT_EQ(pixelOf(saved, node("hint")->getPosition()), underneath(node("hint")->getPosition())) << "no hint";
         EXPECT_EQ(pixelOf(saved, {2, 2}), kTable) << "the table fills the picture";
     }
+}
+
+TEST_F(AnBanhTest, APictureThatWasNotKeptShakesAndGreysTheSaveButtonAndUsesNoNumber) {
+    showEating(2);
+    advance(0.6);
+    // The data folder disappears under the game (a card pulled out, a folder removed): the
+    // counter and the picture both fail to be written.
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setWritablePath(dataDir() + "card/");
+    ASSERT_FALSE(files.getWritablePath().empty());
+    std::filesystem::remove_all(dataDir() + "card");
+    writeDataFile("card", "a file where the folder was");
+    clearEvents();
+
+    tap("save-button");
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"SoftClick3.mp3"}) << "the tap is heard as always";
+    finishSaves();
+    engine::Node* save = node("save-button");
+    EXPECT_TRUE(eventsNamed("picture").empty());
+    EXPECT_EQ(engine::SettingsStore::getInstance().getIntegerForKey(PictureStore::kCounterKey), 0)
+        << "no number is used up by a picture that was never written";
+    advance(0.1);
+    EXPECT_LT(save->getColor().r, 200) << "greyed";
+    EXPECT_NE(save->getRotation(), 0.0f) << "shaking";
+    advance(2);
+    EXPECT_EQ(save->getColor().r, 255) << "back to normal a moment later";
+    EXPECT_EQ(save->getRotation(), 0.0f);
+
+    files.setWritablePath(dataDir());   // the folder is back: the same button saves picture 1
+    clearEvents();
+    tap("save-button");
+    finishSaves();
+    EXPECT_EQ(eventsNamed("picture").size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dataDir() + "IMGE_1.png"));
+}
+
+TEST_F(AnBanhTest, ATapWhileThePictureIsOnItsWayIsNotTaken) {
+    showEating(2);
+    advance(0.6);
+    clearEvents();
+    {
+        WorkerGate gate;   // the first save waits on the worker, as on a slow disk
+        tap("save-button");
+        tap("save-button");
+        tap("save-button");
+    }
+    finishSaves();
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"SoftClick3.mp3"}) << "one save, one click";
+    EXPECT_EQ(eventsNamed("picture").size(), 1u);
+    EXPECT_EQ(PictureStore::numbersOnDisk(), std::vector<int>{1});
+    EXPECT_EQ(node("save-button")->getColor().r, 255) << "no sign of a failure: nothing failed";
+    tap("save-button");
+    finishSaves();
+    EXPECT_EQ(PictureStore::numbersOnDisk(), (std::vector<int>{1, 2})) << "once written, the next tap saves";
 }
 
 TEST_F(AnBanhTest, HomeAndTheStarDoWhatTheySay) {
