@@ -122,24 +122,26 @@ public:
         touches.touchEnded(0, at);
     }
 
-    // Back to the title by the controls a child would use, then into the first station.
+    // Back to the title by the controls a child would use, then into the first station. A control
+    // may still be on its way in, so each is tried a few times before the game counts as stuck.
     bool answers(std::string* why) {
         static const char* const kWaysOut[] = {"home-button", "back-button", "done-button"};
+        cancelFingers();
         for (int step = 0; step < 12 && activeScene() != "HomeScene"; ++step) {
-            cancelFingers();
-            frames(40);   // the scene's entrance
-            if (activeScene() == "HomeScene") break;
-            bool tapped = false;
-            for (const char* name : kWaysOut)
-                if (!tapped && tapNode(name)) tapped = true;
-            if (!tapped) {
-                *why = "no way out of " + activeScene();
-                return false;
-            }
             std::string before = activeScene();
-            for (int frame = 0; frame < 240 && activeScene() == before; ++frame) frames(1);
-            if (activeScene() == before) {
-                *why = "the way out of " + before + " did not lead anywhere";
+            bool left = false;
+            for (int attempt = 0; attempt < 6 && !left; ++attempt) {
+                for (int frame = 0; frame < 60 && Director::getInstance()->isInTransition(); ++frame) frames(1);
+                frames(attempt == 0 ? 2 : 30);
+                bool tapped = false;
+                for (const char* name : kWaysOut)
+                    if (!tapped && tapNode(name)) tapped = true;
+                if (!tapped) continue;
+                for (int frame = 0; frame < 60 && activeScene() == before; ++frame) frames(1);
+                left = activeScene() != before;
+            }
+            if (!left) {
+                *why = "no way out of " + before + " answered";
                 return false;
             }
         }
@@ -147,16 +149,12 @@ public:
             *why = "the title was not reached (at " + activeScene() + ")";
             return false;
         }
-        frames(30);
-        if (!tapNode("play-button")) {
-            *why = "the title shows no play button";
-            return false;
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            frames(attempt == 0 ? 2 : 30);
+            if (tapNode("play-button") && reach("TronBanhScene", 60)) return true;
         }
-        if (!reach("TronBanhScene")) {
-            *why = "play on the title did not open the first station (at " + activeScene() + ")";
-            return false;
-        }
-        return true;
+        *why = "play on the title did not open the first station (at " + activeScene() + ")";
+        return false;
     }
 
     // Fingers the monkey left down are lifted, so a check starts from a calm screen.
@@ -240,10 +238,11 @@ int Probe::monkey(long events, long seed) {
             if (down_[finger]) continue;
             Vec2 from = somePoint(), to = somePoint();
             int moves = 1 + static_cast<int>(random() % 12);
+            int perFrame = 1 + static_cast<int>(random() % 3);
             touches.touchBegan(finger, from);
             for (int move = 1; move <= moves; ++move) {
                 touches.touchMoved(finger, from + (to - from) * (static_cast<float>(move) / moves));
-                frames(1);
+                if (move % perFrame == 0) frames(1);
             }
             if (chance(0.9)) touches.touchEnded(finger, to); else touches.touchCancelled(finger, to);
             done += moves + 2;
@@ -263,7 +262,7 @@ int Probe::monkey(long events, long seed) {
             ++done;
             if (chance(0.4)) frames(1);
         } else {   // a wait
-            int count = chance(0.97) ? 1 + static_cast<int>(random() % 8) : 60 + static_cast<int>(random() % 120);
+            int count = chance(0.98) ? 1 + static_cast<int>(random() % 3) : 30 + static_cast<int>(random() % 60);
             frames(count);
             ++done;
         }

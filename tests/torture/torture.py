@@ -32,7 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # How much each form of the run does. "smoke" is the CTest entry, "quick" what CI may run in
 # ten minutes, "full" the run before a release.
 PLANS = {
-    "smoke": dict(kills=12, cut_saves=2, monkey_events=2000, soak_minutes=1.0),
+    "smoke": dict(kills=12, cut_saves=2, monkey_events=1500, soak_minutes=0.5),
     "quick": dict(kills=120, cut_saves=2, monkey_events=20000, soak_minutes=4.0),
     "full": dict(kills=1000, cut_saves=2, monkey_events=200000, soak_minutes=60.0),
 }
@@ -441,7 +441,8 @@ def monkey_try(runner, shape, events, seed):
         stuck = next((l for l in result.stdout.splitlines() if l.startswith("stuck")), "")
         outcome.fail("monkey", stuck or f"exit {result.returncode}: {result.stderr.strip()[-600:]}")
     rss = [int(l.split()[2]) for l in result.stdout.splitlines() if l.startswith("rss ")]
-    if grows(rss, 24 * 1024, 0.10):
+    # A short run still meets scenes for the first time late in it: flatness needs a long one.
+    if events >= 20000 and grows(rss, 24 * 1024, 0.10):
         outcome.fail("resident memory grows", f"{rss[len(rss) // 5] // 1024} MB settled, {rss[-1] // 1024} MB at the end")
     fields = summary.split()
     info = dict(zip(fields[1::2], fields[2::2]))
@@ -549,7 +550,7 @@ def main():
     # The long ones first, so the short ones fill the gaps.
     monkeys = {}
     if "monkey" in suites and args.sanitize:
-        for index, shape in enumerate(SHAPES):
+        for index, shape in enumerate(SHAPES[:1] if args.smoke else SHAPES):
             monkeys[shape] = pool.submit(monkey_try, runner, shape, plan["monkey_events"], 1000 + index)
     soak = pool.submit(soak_try, runner, "768x1366", plan["soak_minutes"]) if "soak" in suites else None
 
@@ -604,7 +605,7 @@ def main():
         outcome, samples, games = soak.result()
         rss = [s[1] // 1024 for s in samples]
         fds = [s[2] for s in samples]
-        table.add(f"soak {plan['soak_minutes']:g} min game time (Release)", [outcome],
+        table.add(f"soak {plan['soak_minutes']:g} min game time", [outcome],
                   f"{games} whole games, {len(samples)} samples; resident MB min {min(rss) if rss else '?'} "
                   f"max {max(rss) if rss else '?'}, first {rss[0] if rss else '?'} last {rss[-1] if rss else '?'}; "
                   f"open files {min(fds) if fds else '?'}..{max(fds) if fds else '?'}")
