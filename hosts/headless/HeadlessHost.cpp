@@ -1,5 +1,7 @@
 #include "hosts/headless/HeadlessHost.h"
 
+#include <GLES3/gl3.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -97,7 +99,12 @@ bool HeadlessHost::launch(std::unique_ptr<engine::Application> app) {
     return app_->applicationDidFinishLaunching();
 }
 
-void HeadlessHost::runFrame() { Director::getInstance()->mainLoop(kFrameSeconds); }
+void HeadlessHost::runFrame() {
+    Director::getInstance()->mainLoop(kFrameSeconds);
+    // No buffer swap ends a headless frame: without a flush the driver keeps every frame's
+    // commands queued, and a software driver's memory grows by gigabytes in one game.
+    glFlush();
+}
 
 void HeadlessHost::runFrames(int count) {
     for (int frame = 0; frame < count; ++frame) runFrame();
