@@ -6,7 +6,7 @@
 //   torture_probe monkey DATA_DIR WxH EVENTS SEED
 //       random taps, drags, multi-finger touches and waits. After every scene change it checks
 //       that the game answers: back to the title by the scene's own controls, then into a station.
-//       Prints "rss EVENT KB" now and then and a last "monkey events E scenes S checks C stuck K".
+//       Prints "rss EVENT KB SCENES" now and then and a last "monkey events E scenes S checks C stuck K".
 //   torture_probe saver DATA_DIR WxH SAVES SEED
 //       launches, goes straight to the eating table and saves SAVES pictures with bites and
 //       waits between them, then goes home and quits as a player would. Prints "click" at every
@@ -280,7 +280,7 @@ int Probe::monkey(long events, long seed) {
             lastScene = activeScene();
         }
         if (done >= nextSample) {
-            std::printf("rss %ld %ld\n", done, residentKilobytes());
+            std::printf("rss %ld %ld %ld\n", done, residentKilobytes(), scenes);
             std::fflush(stdout);
             nextSample += std::max(1L, events / 50);
         }

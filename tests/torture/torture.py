@@ -168,12 +168,33 @@ def check_folder(outcome, folder, before, acknowledged):
 # ---------------------------------------------------------------------------------------------
 # Running the game
 
+def run_until(command, env, out_path, deadline):
+    """Runs a long try with its output into out_path; stops it at the deadline (monotonic
+    seconds, or None). Returns (exit code or None when stopped, output, stderr tail)."""
+    with open(out_path, "w") as out, open(out_path + ".err", "w") as err:
+        process = subprocess.Popen(command, env=env, stdout=out, stderr=err)
+        stopped = False
+        while process.poll() is None:
+            if deadline is not None and time.monotonic() > deadline:
+                process.kill()
+                stopped = True
+                break
+            time.sleep(1)
+        code = process.wait()
+    with open(out_path) as f:
+        output = f.read()
+    with open(out_path + ".err", errors="replace") as f:
+        error = f.read()[-2000:]
+    return (None if stopped else code), output, error
+
+
 class Runner:
     def __init__(self, release, sanitize, work):
         self.probe = os.path.join(release, "tests", "torture", "torture_probe")
         self.sanitized_probe = os.path.join(sanitize, "tests", "torture", "torture_probe") if sanitize else None
         self.shim = os.path.join(release, "tests", "torture", "powercut.so")
         self.work = work
+        self.deadline = None
         self.counter = 0
         self.lock = threading.Lock()
         self.env = dict(os.environ, EGL_PLATFORM="surfaceless", LP_NUM_THREADS="2")
@@ -433,14 +454,17 @@ def monkey_try(runner, shape, events, seed):
     env["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0") + ":quarantine_size_mb=16"
     env.setdefault("LSAN_OPTIONS", f"suppressions={os.path.join(HERE, '..', 'lsan.supp')}:print_suppressions=0")
     env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")
-    result = subprocess.run([runner.sanitized_probe, "monkey", folder, shape, str(events), str(seed)], env=env,
-                            capture_output=True, text=True, errors="replace", timeout=4 * 3600)
+    code, output, error = run_until([runner.sanitized_probe, "monkey", folder, shape, str(events), str(seed)], env,
+                                    folder + ".out", runner.deadline)
     outcome = Outcome()
-    summary = next((l for l in result.stdout.splitlines() if l.startswith("monkey ")), "")
-    if result.returncode != 0:
-        stuck = next((l for l in result.stdout.splitlines() if l.startswith("stuck")), "")
-        outcome.fail("monkey", stuck or f"exit {result.returncode}: {result.stderr.strip()[-600:]}")
-    rss = [int(l.split()[2]) for l in result.stdout.splitlines() if l.startswith("rss ")]
+    summary = next((l for l in output.splitlines() if l.startswith("monkey ")), "")
+    if code is not None and code != 0:
+        stuck = next((l for l in output.splitlines() if l.startswith("stuck")), "")
+        outcome.fail("monkey", stuck or f"exit {code}: {error.strip()[-600:]}")
+    rss = [int(l.split()[2]) for l in output.splitlines() if l.startswith("rss ")]
+    if code is None:
+        last = ([l for l in output.splitlines() if l.startswith("rss ")] or ["rss 0 0 0"])[-1].split()
+        summary = f"monkey events {last[1]} scenes {last[3] if len(last) > 3 else '?'} stopped-at-the-time-limit yes"
     # A short run still meets scenes for the first time late in it: flatness needs a long one.
     if events >= 20000 and grows(rss, 24 * 1024, 0.10):
         outcome.fail("resident memory grows", f"{rss[len(rss) // 5] // 1024} MB settled, {rss[-1] // 1024} MB at the end")
@@ -456,12 +480,12 @@ def soak_try(runner, shape, minutes):
         lines = [l for l in f.read().splitlines() if not l.strip().startswith("screenshot")]
     with open(script, "w") as f:
         f.write("\n".join(lines) + "\n")
-    result = subprocess.run([runner.probe, "soak", folder, shape, str(minutes), script], env=runner.env,
-                            capture_output=True, text=True, errors="replace", timeout=6 * 3600)
+    code, output, error = run_until([runner.probe, "soak", folder, shape, str(minutes), script], runner.env,
+                                    folder + ".out", runner.deadline)
     outcome = Outcome()
-    if result.returncode != 0:
-        outcome.fail("soak", f"exit {result.returncode}: {result.stdout.strip()[-300:]} {result.stderr.strip()[-300:]}")
-    samples = [tuple(int(x) for x in l.split()[1:]) for l in result.stdout.splitlines() if l.startswith("sample ")]
+    if code is not None and code != 0:
+        outcome.fail("soak", f"exit {code}: {output.strip()[-300:]} {error.strip()[-300:]}")
+    samples = [tuple(int(x) for x in l.split()[1:]) for l in output.splitlines() if l.startswith("sample ")]
     rss = [s[1] for s in samples]
     fds = [s[2] for s in samples]
     if grows(rss, 8 * 1024, 0.05):
@@ -469,8 +493,10 @@ def soak_try(runner, shape, minutes):
     settled_fds = fds[min(2, len(fds) - 1):] if fds else []
     if settled_fds and max(settled_fds) > min(settled_fds):
         outcome.fail("open files grow", f"{min(settled_fds)} to {max(settled_fds)} descriptors")
-    games = next((l.split()[2] for l in result.stdout.splitlines() if l.startswith("soak games")), "?")
-    return outcome, samples, games
+    games = next((l.split()[2] for l in output.splitlines() if l.startswith("soak games")), None)
+    if code is None:
+        games = f"stopped at the time limit after {len(samples) - 1} minutes of game time;"
+    return outcome, samples, games or "?"
 
 
 # ---------------------------------------------------------------------------------------------
@@ -522,6 +548,7 @@ def main():
     parser.add_argument("--smoke", action="store_true")
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--work")
+    parser.add_argument("--time-limit", type=float, help="stop the monkey and the soak after this many seconds")
     parser.add_argument("--strict", action="store_true", help="known faults fail the run too")
     parser.add_argument("--only", help="comma-separated suites: kill,cut,disk,monkey,soak")
     parser.add_argument("--inner", help=argparse.SUPPRESS)
@@ -537,6 +564,8 @@ def main():
     work = args.work or tempfile.mkdtemp(prefix="crustaroo-torture-")
     os.makedirs(work, exist_ok=True)
     runner = Runner(args.release, args.sanitize, work)
+    if args.time_limit:
+        runner.deadline = time.monotonic() + args.time_limit
     with open(os.path.join(HERE, "known-faults.txt")) as f:
         known = {l.strip() for l in f if l.strip() and not l.startswith("#")}
     table = Table(set() if args.strict else known)
@@ -598,7 +627,8 @@ def main():
     for shape, future in monkeys.items():
         outcome, info, rss = future.result()
         table.add(f"monkey {shape} (ASan, UBSan)", [outcome],
-                  f"{info.get('events', '?')} events, {info.get('scenes', '?')} scene changes checked; resident "
+                  f"{info.get('events', '?')} events{' (stopped at the time limit)' if 'stopped-at-the-time-limit' in info else ''}, "
+                  f"{info.get('scenes', '?')} scene changes checked; resident "
                   f"{rss[len(rss) // 5] // 1024 if rss else '?'} MB settled, {rss[-1] // 1024 if rss else '?'} MB at the end")
         progress(f"monkey {shape} done")
     if soak:
