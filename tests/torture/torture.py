@@ -200,6 +200,9 @@ class Runner:
         self.env = dict(os.environ, EGL_PLATFORM="surfaceless", LP_NUM_THREADS="2")
         self.env.pop("LD_PRELOAD", None)
 
+    def past_deadline(self):
+        return self.deadline is not None and time.monotonic() > self.deadline
+
     def folder(self, what):
         with self.lock:
             self.counter += 1
@@ -259,7 +262,7 @@ def kill_batch(runner, count, seed):
     outcomes, killed, clicks_lost, during_write = [], 0, 0, 0
     folder = None
     tries_in_folder = 0
-    while killed < count:
+    while killed < count and not runner.past_deadline():
         if folder is None or tries_in_folder >= 25:
             folder = runner.folder("kill")
             tries_in_folder = 0
@@ -328,6 +331,8 @@ def count_calls(runner, shape, seed, saves):
 
 
 def cut_try(runner, shape, seed, saves, mode, n, call):
+    if runner.past_deadline():
+        return None
     folder = runner.folder(mode)
     shutil.rmtree(folder)
     shutil.copytree(seed, folder)
@@ -532,7 +537,7 @@ class Table:
             out.write(f"{case:<{width}}  {tries:>7}  {failures:>8}  {lost:>9}  {unknown:>9}\n")
         for note in self.notes:
             out.write(f"  - {note}\n")
-        cases = {r[0] for r in self.rows}
+        cases = {r[0] for r in self.rows if r[1]}
         for gone in sorted(k for k in self.known - self.seen if k.split(": ")[0] in cases):
             out.write(f"  - known fault no longer seen, take it out of known-faults.txt: {gone}\n")
 
@@ -548,7 +553,9 @@ def main():
     parser.add_argument("--smoke", action="store_true")
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--work")
-    parser.add_argument("--time-limit", type=float, help="stop the monkey and the soak after this many seconds")
+    parser.add_argument("--time-limit", type=float,
+                        help="after this many seconds the monkey and the soak stop and no new try starts; "
+                             "the table shows what was done")
     parser.add_argument("--strict", action="store_true", help="known faults fail the run too")
     parser.add_argument("--only", help="comma-separated suites: kill,cut,disk,monkey,soak")
     parser.add_argument("--inner", help=argparse.SUPPRESS)
@@ -583,16 +590,8 @@ def main():
             monkeys[shape] = pool.submit(monkey_try, runner, shape, plan["monkey_events"], 1000 + index)
     soak = pool.submit(soak_try, runner, "768x1366", plan["soak_minutes"]) if "soak" in suites else None
 
-    cuts = {}
-    if "cut" in suites:
-        for shape in SHAPES if not args.smoke else SHAPES[:1]:
-            seed = seed_folder(runner, shape)
-            calls = count_calls(runner, shape, seed, plan["cut_saves"])
-            progress(f"{shape}: {len(calls)} counted file calls in a run of {plan['cut_saves']} saves")
-            for mode in ("cut", "enospc", "eio"):
-                cuts.setdefault(mode, []).extend(
-                    pool.submit(cut_try, runner, shape, seed, plan["cut_saves"], mode, int(call[0]), call) for call in calls)
-
+    # Disk cases first (few), then kill batches and cut tries in turn, so that every suite has
+    # tries in the table when a time limit stops the run.
     disk = {}
     if "disk" in suites:
         for shape in SHAPES[:1] if args.smoke else SHAPES:
@@ -600,11 +599,26 @@ def main():
             disk.setdefault("full disk (file layer)", []).append(pool.submit(full_by_shim, runner, shape))
             disk.setdefault("read-only data folder", []).append(pool.submit(namespace_try, runner, args, "readonly", shape))
 
-    kills = []
+    cut_tasks = []
+    if "cut" in suites:
+        for shape in SHAPES if not args.smoke else SHAPES[:1]:
+            seed = seed_folder(runner, shape)
+            calls = count_calls(runner, shape, seed, plan["cut_saves"])
+            progress(f"{shape}: {len(calls)} counted file calls in a run of {plan['cut_saves']} saves")
+            for mode in ("cut", "enospc", "eio"):
+                cut_tasks += [(mode, (runner, shape, seed, plan["cut_saves"], mode, int(call[0]), call)) for call in calls]
+    kill_tasks = []
     if "kill" in suites:
         batch = 10
-        for start in range(0, plan["kills"], batch):
-            kills.append(pool.submit(kill_batch, runner, min(batch, plan["kills"] - start), 5000 + start))
+        kill_tasks = [(runner, min(batch, plan["kills"] - start), 5000 + start) for start in range(0, plan["kills"], batch)]
+
+    kills, cuts = [], {}
+    per_batch = max(1, -(-len(cut_tasks) // max(1, len(kill_tasks))))
+    for index in range(max(len(kill_tasks), 1)):
+        if index < len(kill_tasks):
+            kills.append(pool.submit(kill_batch, *kill_tasks[index]))
+        for mode, task in cut_tasks[index * per_batch:(index + 1) * per_batch]:
+            cuts.setdefault(mode, []).append(pool.submit(cut_try, *task))
 
     if kills:
         outcomes, clicks_lost, during_write = [], 0, 0
@@ -619,7 +633,8 @@ def main():
         progress("kills done")
     names = {"cut": "power cut at call N", "enospc": "ENOSPC at call N", "eio": "EIO at call N"}
     for mode, futures in cuts.items():
-        table.add(names[mode], [f.result() for f in futures])
+        table.add(names[mode], [o for o in (f.result() for f in futures) if o is not None],
+                  None if all(f.result() for f in futures) else "stopped at the time limit before every call was tried")
     if cuts:
         progress("cuts done")
     for case, futures in disk.items():
