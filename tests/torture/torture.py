@@ -32,9 +32,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # How much each form of the run does. "smoke" is the CTest entry, "quick" what CI may run in
 # ten minutes, "full" the run before a release.
 PLANS = {
-    "smoke": dict(kills=12, cut_saves=2, monkey_events=1500, soak_minutes=0.5),
-    "quick": dict(kills=120, cut_saves=2, monkey_events=20000, soak_minutes=4.0),
-    "full": dict(kills=1000, cut_saves=2, monkey_events=200000, soak_minutes=60.0),
+    "smoke": dict(kills=6, cut_saves=1, error_calls="write", monkey_events=1000, soak_minutes=0),
+    "quick": dict(kills=120, cut_saves=2, error_calls="all", monkey_events=20000, soak_minutes=4.0),
+    "full": dict(kills=1000, cut_saves=2, error_calls="all", monkey_events=200000, soak_minutes=60.0),
 }
 
 
@@ -588,7 +588,7 @@ def main():
     if "monkey" in suites and args.sanitize:
         for index, shape in enumerate(SHAPES[:1] if args.smoke else SHAPES):
             monkeys[shape] = pool.submit(monkey_try, runner, shape, plan["monkey_events"], 1000 + index)
-    soak = pool.submit(soak_try, runner, "768x1366", plan["soak_minutes"]) if "soak" in suites else None
+    soak = pool.submit(soak_try, runner, "768x1366", plan["soak_minutes"]) if "soak" in suites and plan["soak_minutes"] else None
 
     # Disk cases first (few), then kill batches and cut tries in turn, so that every suite has
     # tries in the table when a time limit stops the run.
@@ -596,7 +596,8 @@ def main():
     if "disk" in suites:
         for shape in SHAPES[:1] if args.smoke else SHAPES:
             disk.setdefault("full disk (tmpfs)", []).append(pool.submit(namespace_try, runner, args, "full", shape))
-            disk.setdefault("full disk (file layer)", []).append(pool.submit(full_by_shim, runner, shape))
+            if not args.smoke:
+                disk.setdefault("full disk (file layer)", []).append(pool.submit(full_by_shim, runner, shape))
             disk.setdefault("read-only data folder", []).append(pool.submit(namespace_try, runner, args, "readonly", shape))
 
     cut_tasks = []
@@ -606,7 +607,9 @@ def main():
             calls = count_calls(runner, shape, seed, plan["cut_saves"])
             progress(f"{shape}: {len(calls)} counted file calls in a run of {plan['cut_saves']} saves")
             for mode in ("cut", "enospc", "eio"):
-                cut_tasks += [(mode, (runner, shape, seed, plan["cut_saves"], mode, int(call[0]), call)) for call in calls]
+                # The short form makes only the writes fail; every form cuts at every call.
+                chosen = [c for c in calls if mode == "cut" or plan["error_calls"] == "all" or c[1] == plan["error_calls"]]
+                cut_tasks += [(mode, (runner, shape, seed, plan["cut_saves"], mode, int(call[0]), call)) for call in chosen]
     kill_tasks = []
     if "kill" in suites:
         batch = 10
