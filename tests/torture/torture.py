@@ -323,6 +323,8 @@ def count_calls(runner, shape, seed, saves):
     shutil.rmtree(folder)
     shutil.copytree(seed, folder)
     log = folder + ".calls"
+    if os.path.exists(log):
+        os.remove(log)   # the file layer appends
     result = runner.run(["saver", folder, shape, str(saves), "11"], env=shim_env(runner, folder, "count", 0, log))
     if result.returncode != 0:
         raise RuntimeError(f"the counting run failed: {result.stderr[-300:]}")
