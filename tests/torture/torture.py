@@ -212,9 +212,14 @@ class Runner:
         return path
 
     def run(self, args, env=None, timeout=600):
-        result = subprocess.run([self.probe] + args, env=env or self.env, capture_output=True,
-                                text=True, errors="replace", timeout=timeout)
-        return result
+        """A hung run counts as a failed one (exit code "hung"), it does not end the torture run."""
+        try:
+            return subprocess.run([self.probe] + args, env=env or self.env, capture_output=True,
+                                  text=True, errors="replace", timeout=timeout)
+        except subprocess.TimeoutExpired as hung:
+            def text(data):
+                return data.decode(errors="replace") if isinstance(data, bytes) else (data or "")
+            return subprocess.CompletedProcess(hung.cmd, f"hung for {timeout} s", text(hung.stdout), text(hung.stderr))
 
     def next_launch(self, outcome, folder, shape, whole, old_temporaries=()):
         """The launch after the try: it must reach the title and the gallery, and the gallery
