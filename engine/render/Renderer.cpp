@@ -403,6 +403,15 @@ void Renderer::Impl::reserve(size_t moreVertices, size_t moreIndices, GLuint tex
 void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Quad& quad) {
     Impl& m = *impl_;
     if (!m.ready) return;
+    // A quad wholly outside the target leaves no fragment: it is dropped here, so that it splits
+    // no batch (a gallery page waiting beside the screen).
+    const Size area = m.target().designSize;
+    const Vertex* c = quad.corners;
+    if ((c[0].x < 0 && c[1].x < 0 && c[2].x < 0 && c[3].x < 0) ||
+        (c[0].y < 0 && c[1].y < 0 && c[2].y < 0 && c[3].y < 0) ||
+        (c[0].x > area.width && c[1].x > area.width && c[2].x > area.width && c[3].x > area.width) ||
+        (c[0].y > area.height && c[1].y > area.height && c[2].y > area.height && c[3].y > area.height))
+        return;
     GLuint name = texture ? texture->getName() : m.whiteTexture;
     m.reserve(4, 6, name, blend);
     auto base = static_cast<uint16_t>(m.vertexCount);
