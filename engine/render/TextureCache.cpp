@@ -77,6 +77,7 @@ void TextureCache::removeUnusedTextures() {
 void TextureCache::removeAll() {
     textures_.clear();
     fresh_.clear();
+    lastPages_.clear();
     repackAll_ = false;
 }
 
@@ -179,16 +180,26 @@ void copyWithEdges(int fromX, int fromY, int wide, int high, int x, int y) {
 
 }  // namespace
 
-void TextureCache::packNewPictures() {
-    // Whatever arrived joins the pictures already in pages: a scene whose pictures come over
-    // several frames still ends with them together.
-    for (const RefPtr<Texture2D>& texture : fresh_)
-        if (texture->referenceCount() > 1) repackAll_ = true;
-    fresh_.clear();
-    if (!repackAll_ || pageSizeLimit_ <= 0) return;
-    repackAll_ = false;
+void TextureCache::packNewPictures(bool sceneOnItsWay) {
     std::vector<RefPtr<Texture2D>> pictures;
-    for (const auto& [key, texture] : textures_) pictures.push_back(texture);
+    for (RefPtr<Texture2D>& texture : fresh_)
+        if (texture->referenceCount() > 1) pictures.push_back(std::move(texture));
+    fresh_.clear();
+    if (pageSizeLimit_ <= 0 || (pictures.empty() && !repackAll_)) return;
+    if (repackAll_) {
+        // Pictures left pages: every picture still here is packed again, the holes closed.
+        pictures.clear();
+        for (const auto& [key, texture] : textures_) pictures.push_back(texture);
+    } else if (!sceneOnItsWay) {
+        // Pictures loaded later in a scene join the pages made last. The pictures of a scene on
+        // its way, while the one before still shows, get pages of their own (both together
+        // would hold the two scenes twice over while copied); all are packed together once the
+        // scene before has left.
+        for (const auto& [key, texture] : textures_)
+            if (std::find(lastPages_.begin(), lastPages_.end(), texture->getPage()) != lastPages_.end())
+                pictures.push_back(texture);
+    }
+    repackAll_ = false;
     // Keys of one texture may repeat (a file under two names shares its texture).
     std::sort(pictures.begin(), pictures.end(),
               [](const RefPtr<Texture2D>& a, const RefPtr<Texture2D>& b) { return a.get() < b.get(); });
@@ -223,33 +234,35 @@ void TextureCache::packNewPictures() {
     glGenFramebuffers(2, framebuffers);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
+    // Page by page: copied, then its pictures leave their old textures (an old page goes once
+    // the last picture it held has moved).
     bool copied = true;
-    int pageBound = -1;
-    for (const Placement& at : placed) {
-        if (at.page != pageBound) {
-            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pages[at.page]->getName(), 0);
-            pageBound = at.page;
+    for (size_t page = 0; page < pages.size() && copied; ++page) {
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pages[page]->getName(), 0);
+        for (const Placement& at : placed) {
+            if (at.page != static_cast<int>(page)) continue;
+            const Texture2D& picture = *at.picture;
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.getName(), 0);
+            if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE ||
+                glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                copied = false;
+                break;
+            }
+            copyWithEdges(picture.getPageX(), picture.getPageY(), picture.getPixelsWide(), picture.getPixelsHigh(),
+                          at.x, at.y);
         }
-        const Texture2D& picture = *at.picture;
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.getName(), 0);
-        if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE ||
-            glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            copied = false;
-            break;
-        }
-        copyWithEdges(picture.getPageX(), picture.getPageY(), picture.getPixelsWide(), picture.getPixelsHigh(), at.x,
-                      at.y);
+        if (!copied) break;
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        for (const Placement& at : placed)
+            if (at.page == static_cast<int>(page)) at.picture->moveToPage(pages[page], at.x, at.y);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBefore));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBefore));
     glDeleteFramebuffers(2, framebuffers);
     if (scissorBefore) glEnable(GL_SCISSOR_TEST);
-    if (!copied) {
-        log::warn("TextureCache: cannot copy pictures into a page; they keep their own textures");
-        return;
-    }
-    // Every copy is made before any picture leaves its old texture or page.
-    for (const Placement& at : placed) at.picture->moveToPage(pages[at.page], at.x, at.y);
+    if (!copied) log::warn("TextureCache: cannot copy pictures into a page; some keep their own textures");
+    lastPages_.clear();
+    for (const RefPtr<Texture2D>& page : pages) lastPages_.push_back(page.get());
 }
 
 std::shared_ptr<TextureLoad> TextureCache::loadAsync(const std::string& file, LoadCallback done) {
