@@ -147,6 +147,8 @@ void Director::mainLoop(float dt, FrameDrawing drawing) {
         sceneLeft_ = false;
         TextureCache::getInstance().removeUnusedTextures();
     }
+    // The pictures loaded this frame join pages, so that the next frame draws them together.
+    if (renderer_->isReady()) TextureCache::getInstance().packNewPictures(pendingScene_ || isInTransition());
 }
 
 void Director::drawScene() {

@@ -9,6 +9,9 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/system/Log.h"
 #include "engine/render/Texture2D.h"
@@ -191,6 +194,13 @@ Renderer::~Renderer() {
 
 bool Renderer::init() {
     if (impl_->ready) return true;
+#if defined(__GLIBC__)
+    // Textures of a software driver, decoded pictures and pages come and go with the scenes in
+    // blocks of megabytes. glibc raises its threshold for mapping blocks on their own each time
+    // such a block is freed, after which they come from the heap and stay there once freed (40 MB
+    // more at the peak of a whole game). A fixed threshold gives them back to the system.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     if (!impl_->init()) {
         impl_->destroy();
         return false;
@@ -403,6 +413,15 @@ void Renderer::Impl::reserve(size_t moreVertices, size_t moreIndices, GLuint tex
 void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Quad& quad) {
     Impl& m = *impl_;
     if (!m.ready) return;
+    // A quad wholly outside the target (or on its border) covers no pixel: it is dropped here, so
+    // that it splits no batch (a gallery page waiting beside the screen).
+    const Size area = m.target().designSize;
+    const Vertex* c = quad.corners;
+    if ((c[0].x <= 0 && c[1].x <= 0 && c[2].x <= 0 && c[3].x <= 0) ||
+        (c[0].y <= 0 && c[1].y <= 0 && c[2].y <= 0 && c[3].y <= 0) ||
+        (c[0].x >= area.width && c[1].x >= area.width && c[2].x >= area.width && c[3].x >= area.width) ||
+        (c[0].y >= area.height && c[1].y >= area.height && c[2].y >= area.height && c[3].y >= area.height))
+        return;
     GLuint name = texture ? texture->getName() : m.whiteTexture;
     m.reserve(4, 6, name, blend);
     auto base = static_cast<uint16_t>(m.vertexCount);

@@ -49,7 +49,8 @@ public:
     void clear(Color4F color);
     void clearStencil();
 
-    // Submits a textured quad (texture null: the white texture) with its blend.
+    // Submits a textured quad (texture null: the white texture) with its blend; a quad wholly
+    // outside the target is dropped.
     void drawQuad(const Texture2D* texture, BlendFunc blend, const Quad& quad);
     // Submits indexed triangles; indices refer to the given vertices.
     void drawTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,

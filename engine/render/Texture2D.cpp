@@ -2,6 +2,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/system/Log.h"
@@ -57,18 +59,47 @@ RefPtr<Texture2D> Texture2D::createWithPremultipliedPixels(const uint8_t* pixels
 }
 
 Texture2D::~Texture2D() {
-    if (!name_) return;
+    if (!name_) return;   // a picture in a page: the page owns the GL texture
     Renderer::textureWillChange(name_);
     glDeleteTextures(1, &name_);
 }
 
 void Texture2D::updatePixels(const uint8_t* pixels) {
-    if (!name_ || !pixels) return;
-    Renderer::textureWillChange(name_);
-    glBindTexture(GL_TEXTURE_2D, name_);
+    if (!pixels || getName() == 0) return;
+    Renderer::textureWillChange(getName());
+    glBindTexture(GL_TEXTURE_2D, getName());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    if (!page_) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        // In a page: the picture with its edges repeated once around it.
+        const int wide = width_ + 2, high = height_ + 2;
+        std::vector<uint8_t> padded(static_cast<size_t>(wide) * high * 4);
+        for (int y = 0; y < high; ++y) {
+            const int fromY = std::clamp(y - 1, 0, height_ - 1);
+            for (int x = 0; x < wide; ++x) {
+                const int fromX = std::clamp(x - 1, 0, width_ - 1);
+                std::memcpy(&padded[(static_cast<size_t>(y) * wide + x) * 4],
+                            pixels + (static_cast<size_t>(fromY) * width_ + fromX) * 4, 4);
+            }
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, pageX_ - 1, pageY_ - 1, wide, high, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Texture2D::moveToPage(const RefPtr<Texture2D>& page, int x, int y) {
+    if (!page || page.get() == this) return;
+    if (name_) {
+        Renderer::textureWillChange(name_);
+        glDeleteTextures(1, &name_);
+        name_ = 0;
+    } else if (page_) {
+        Renderer::textureWillChange(page_->name_);
+    }
+    page_ = page;
+    pageX_ = x;
+    pageY_ = y;
 }
 
 }  // namespace engine

@@ -255,7 +255,12 @@ void ParticleSystem::draw(Renderer& renderer, const DrawState& state) {
                              ? static_cast<float>(texture_->getPixelsHigh()) / texture_->getPixelsWide()
                              : 1.0f;
     const bool flipped = texture_ && texture_->isFlippedVertically();
-    const float vTop = flipped ? 1.0f : 0.0f, vBottom = flipped ? 0.0f : 1.0f;
+    // The picture may share a page with others: its corners in the page's coordinates.
+    const float uLeft = texture_ ? texture_->getU(0) : 0.0f;
+    const float uRight = texture_ ? texture_->getU(static_cast<float>(texture_->getPixelsWide())) : 1.0f;
+    float vTop = texture_ ? texture_->getV(0) : 0.0f;
+    float vBottom = texture_ ? texture_->getV(static_cast<float>(texture_->getPixelsHigh())) : 1.0f;
+    if (flipped) std::swap(vTop, vBottom);
     const AffineTransform toLocal = storageToLocal();
     const AffineTransform& toTarget = state.transform;
 
@@ -278,7 +283,7 @@ void ParticleSystem::draw(Renderer& renderer, const DrawState& state) {
         // Corners: bottom-left, bottom-right, top-left, top-right; rotation is clockwise.
         const float xs[4] = {-halfW, halfW, -halfW, halfW};
         const float ys[4] = {-halfH, -halfH, halfH, halfH};
-        const float us[4] = {0, 1, 0, 1};
+        const float us[4] = {uLeft, uRight, uLeft, uRight};
         const float vs[4] = {vBottom, vBottom, vTop, vTop};
         for (int i = 0; i < 4; ++i) {
             const Vec2 local(centre.x + xs[i] * cosR + ys[i] * sinR, centre.y - xs[i] * sinR + ys[i] * cosR);

@@ -88,10 +88,8 @@ void Sprite::buildQuad(const DrawState& state, Quad& quad) const {
     const Vec2 local[4] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
 
     // Texture rectangles count from the picture's top left; v = 0 is its top row.
-    float texWide = static_cast<float>(texture_->getPixelsWide());
-    float texHigh = static_cast<float>(texture_->getPixelsHigh());
-    float left = textureRect_.getMinX() / texWide, right = textureRect_.getMaxX() / texWide;
-    float top = textureRect_.getMinY() / texHigh, bottom = textureRect_.getMaxY() / texHigh;
+    float left = texture_->getU(textureRect_.getMinX()), right = texture_->getU(textureRect_.getMaxX());
+    float top = texture_->getV(textureRect_.getMinY()), bottom = texture_->getV(textureRect_.getMaxY());
     if (flippedX_) std::swap(left, right);
     if (flippedY_) std::swap(top, bottom);
     if (texture_->isFlippedVertically()) {
