@@ -12,6 +12,9 @@
 #include "game/app/SceneFlow.h"
 #include "game/state/Pizza.h"
 #include "game/state/SavedPizza.h"
+#include "game/stations/oven/NuongBanhScene.h"
+#include "game/stations/table/AnBanh.h"
+#include "game/stations/table/CutScene.h"
 #include "stations/table/TablePizza.h"
 
 using engine::RefPtr;
@@ -56,6 +59,29 @@ protected:
                     break;
                 }
         return differing;
+    }
+    // Goes on from `from` by `control` and waits for the station.
+    template <typename Station>
+    Station* goTo(const char* from, const char* control, const char* station) {
+        EXPECT_TRUE(SceneFlow::go(from, control));
+        EXPECT_TRUE(waitForScene(station));
+        runFrames(1);   // the transition is over
+        return dynamic_cast<Station*>(sceneLayer());
+    }
+    // The killed game's next run, Play pressed: the station it continues at.
+    template <typename Station>
+    Station* resumeAt(const char* station) {
+        runAgain();
+        tap("play-button");
+        EXPECT_TRUE(waitForScene(station));
+        return dynamic_cast<Station*>(sceneLayer());
+    }
+    // The test pizza with the game's own baked look, which is what a resumed pizza has.
+    void layBakeablePizza() {
+        layPizza();
+        Pizza* pizza = Pizza::getInstance();
+        pizza->getBakedOverlay()->setTexture("sau_nuong.png");
+        pizza->getBakedOverlay()->setPosition(pizza->getCentre());
     }
     bool dataFileExists(const std::string& name) const {
         return engine::FileUtils::fileExistsAtPath(dataDir() + "/" + name);
@@ -159,6 +185,87 @@ TEST_F(SavedPizzaTest, AnUnusableSavedGameIsKeptAsideAndAFreshPizzaStarts) {
         EXPECT_TRUE(logContains("kept aside"));
         restartHost();
     }
+}
+
+TEST_F(SavedPizzaTest, TheOvensTimerGoesOnFromWhereItStood) {
+    launchToTitle();
+    layPizza();
+    NuongBanhScene* oven = goTo<NuongBanhScene>("VeBanhScene", "done-btn.png", "NuongBanhScene");
+    ASSERT_NE(oven, nullptr);
+    engine::Vec2 from = oven->getTray()->getPosition();
+    drag(from, engine::Vec2(from.x, oven->getOven()->getPositionY()), 20);
+    advance(4.5);   // the drop, the door, the timer's rise and wind, and 2.5 s of running down
+    const engine::Value left = engine::ValueMap(oven->keptProgress())["left"];
+    ASSERT_FLOAT_EQ(left.asFloat(), 4) << "whole seconds, rounded up";
+    EXPECT_NE(readDataFile(SavedPizza::kFileName).find("\"left\": 4"), std::string::npos) << "kept as it ran";
+    const engine::Vec2 trayIn = oven->getTray()->getPosition();
+
+    oven = resumeAt<NuongBanhScene>("NuongBanhScene");
+    ASSERT_NE(oven, nullptr);
+    EXPECT_FALSE(oven->isInputEnabled()) << "the tray stays in";
+    EXPECT_NEAR(oven->getTray()->getPositionX(), trayIn.x, 0.5f);
+    EXPECT_NEAR(oven->getTray()->getPositionY(), trayIn.y, 0.5f);
+    EXPECT_FLOAT_EQ(oven->getTray()->getScale(), 0.6f);
+    EXPECT_NEAR(oven->getDoor()->getPositionX(), visibleSize().width / 2, 0.5f) << "the door is shut";
+    EXPECT_TRUE(node("dim")->isVisible());
+    EXPECT_EQ(node("hint"), nullptr);
+    EXPECT_FLOAT_EQ(engine::ValueMap(oven->keptProgress())["left"].asFloat(), 4);
+    EXPECT_NEAR(node("clock/needle")->getRotation(), 350.0f * 4 / 6, 350.0f / 6) << "the needle where it stood";
+    EXPECT_GE(oven->getOvenSoundHandle(), 0) << "the oven hums again";
+    EXPECT_FALSE(waitForScene("CutScene", 3.5)) << "about 4 s and the bell's second are left, not a whole bake";
+    EXPECT_TRUE(waitForScene("CutScene", 2));
+    EXPECT_TRUE(Pizza::getInstance()->getBakedOverlay()->isVisible());
+}
+
+TEST_F(SavedPizzaTest, AnOvenLeftWithItsTrayOutStartsWithTheTrayOut) {
+    launchToTitle();
+    layPizza();
+    ASSERT_NE(goTo<NuongBanhScene>("VeBanhScene", "done-btn.png", "NuongBanhScene"), nullptr);
+    NuongBanhScene* oven = resumeAt<NuongBanhScene>("NuongBanhScene");
+    ASSERT_NE(oven, nullptr);
+    EXPECT_TRUE(oven->isInputEnabled());
+    EXPECT_NE(node("hint"), nullptr);
+    EXPECT_TRUE(oven->keptProgress().empty());
+}
+
+TEST_F(SavedPizzaTest, TheCutAndTheBitesComeBackAsTheyWereLeft) {
+    launchToTitle();
+    layBakeablePizza();
+    CutScene* cut = goTo<CutScene>("NuongBanhScene", "automatic", "CutScene");
+    ASSERT_NE(cut, nullptr);
+    tap("cut-button-2");
+    runFrames(1);
+    const engine::Image cutBefore = cut->getPizzaPicture()->readPixels();
+
+    cut = resumeAt<CutScene>("CutScene");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(differingPixels(cut->getPizzaPicture()->readPixels(), cutBefore), 0) << "cut as it was";
+    EXPECT_EQ(Pizza::getInstance()->getCutPattern(), 2);
+    EXPECT_TRUE(node("forward-button")->isVisible());
+    EXPECT_FALSE(node("cutter")->isVisible());
+
+    AnBanh* table = goTo<AnBanh>("CutScene", "forward", "AnBanh");
+    ASSERT_NE(table, nullptr);
+    advance(1);   // the buttons are in
+    const engine::Vec2 centre = table->getCutCentre();
+    for (engine::Vec2 at : {centre, centre + engine::Vec2(120, 40), centre + engine::Vec2(-90, -110)}) tap(at);
+    runFrames(1);
+    const engine::Image eatenBefore = table->getPizzaPicture()->readPixels();
+    EXPECT_GT(differingPixels(eatenBefore, cutBefore), 0) << "the bites show";
+
+    table = resumeAt<AnBanh>("AnBanh");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(differingPixels(table->getPizzaPicture()->readPixels(), eatenBefore), 0) << "the same bites, in the same places";
+    EXPECT_FALSE(node("hint")->isVisible());
+
+    advance(1);
+    tap("eat-again-button");
+    runFrames(1);
+    const engine::Image whole = table->getPizzaPicture()->readPixels();
+    table = resumeAt<AnBanh>("AnBanh");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(differingPixels(table->getPizzaPicture()->readPixels(), whole), 0) << "eaten again: whole once more";
+    EXPECT_TRUE(node("hint")->isVisible());
 }
 
 }  // namespace
