@@ -269,7 +269,11 @@ bool save(const std::string& station) {
             engine::log::warn("SavedPizza: the station's picture could not be written; the game saved before stands");
             return false;
         }
-        if (json_t* described = jsonOf(progress)) json_object_set_new(saved.get(), "progress", described);
+        if (json_t* described = jsonOf(progress)) {
+            if (engine::RenderTexture* picture = kept->second->keptPicture(); picture && picture->hasPicture())
+                json_object_set_new(described, "picture", json_true());   // written just above
+            json_object_set_new(saved.get(), "progress", described);
+        }
     }
     char* text = json_dumps(saved.get(), JSON_INDENT(1) | JSON_SORT_KEYS);
     if (!text) return false;
@@ -366,13 +370,12 @@ void restoreProgressInto(engine::Node* scene) {
     if (!kept) return;
     engine::ValueMap progress = waitingProgress();
     if (progress.empty()) return;
-    if (kept->keptPicture()) {
+    if (auto withPicture = progress.find("picture"); withPicture != progress.end() && withPicture->second.asBool()) {
         engine::Image picture;
         std::string path = folder() + kStationPictureName;
         if (engine::FileUtils::fileExistsAtPath(path) && picture.loadFile(path)) kept->restorePicture(picture);
         else engine::log::warn("SavedPizza: ", path, " cannot be read; the station's picture starts afresh");
     }
-    stationPictureWrittenFor = engine::Value(progress);   // the picture on disk is this progress's
     kept->restoreProgress(progress);
 }
 

@@ -3,6 +3,7 @@
 // cannot be used is kept aside while a fresh pizza starts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/director/Director.h"
@@ -12,7 +13,10 @@
 #include "game/app/SceneFlow.h"
 #include "game/state/Pizza.h"
 #include "game/state/SavedPizza.h"
+#include "game/stations/dough/RollScene.h"
+#include "game/stations/mixing/MixingStation.h"
 #include "game/stations/oven/NuongBanhScene.h"
+#include "game/stations/sauce/SotCaChua.h"
 #include "game/stations/table/AnBanh.h"
 #include "game/stations/table/CutScene.h"
 #include "stations/table/TablePizza.h"
@@ -266,6 +270,131 @@ TEST_F(SavedPizzaTest, TheCutAndTheBitesComeBackAsTheyWereLeft) {
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(differingPixels(table->getPizzaPicture()->readPixels(), whole), 0) << "eaten again: whole once more";
     EXPECT_TRUE(node("hint")->isVisible());
+}
+
+TEST_F(SavedPizzaTest, TheMixingStationsKeepWhatIsInTheBowlAndTheStirring) {
+    struct Case { const char* from; const char* station; bool stirred; };
+    const Case cases[] = {{"TronBanhScene", "TronBanhScene", true}, {"RollScene", "TronBanhScene2", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.station);
+        launchToTitle();
+        MixingStation* mixing = std::string(c.from) == c.station
+                                    ? (tap("play-button"), waitForScene(c.station), dynamic_cast<MixingStation*>(sceneLayer()))
+                                    : goTo<MixingStation>(c.from, "automatic", c.station);
+        ASSERT_NE(mixing, nullptr);
+        const engine::Vec2 bowl = node("bowl")->getPosition();
+        auto dropIntoBowl = [&](int i) {
+            touchDown(node("tray-item-" + std::to_string(i))->getPosition());
+            touchMove(bowl);
+            touchUp(bowl);
+            runFrames(1);
+        };
+        dropIntoBowl(1);
+        dropIntoBowl(0);
+        advance(0.6);   // landed
+        const engine::Image before = lastFrame();
+
+        mixing = resumeAt<MixingStation>(c.station);
+        ASSERT_NE(mixing, nullptr);
+        runFrames(1);
+        EXPECT_EQ(mixing->getAddedCount(), 2);
+        EXPECT_FALSE(node("tray-item-0")->isVisible());
+        EXPECT_TRUE(node("bowl-item-1")->isVisible());
+        EXPECT_FALSE(node("hint")->isVisible());
+        EXPECT_EQ(differingPixels(lastFrame(), before), 0) << "the bowl as it was left";
+
+        if (c.stirred) {
+            for (int i = 2; i < 5; ++i) {
+                dropIntoBowl(i);
+                advance(5);   // the water's pour
+            }
+            ASSERT_TRUE(mixing->isAllAdded());
+            touchDown(node("spoon")->getPosition());
+            auto stir = [&](int from, int to) {
+                for (int k = from; k < to; ++k) {
+                    const double angle = 0.3 * k;
+                    touchMove(bowl + engine::Vec2(static_cast<float>(150 * std::cos(angle)), static_cast<float>(150 * std::sin(angle))));
+                    runFrames(1);
+                }
+            };
+            stir(0, 30);
+            const engine::Vec2 spoonAt30 = node("spoon")->getPosition();
+            const uint8_t mixtureAt30 = node("mixture")->getOpacity();
+            stir(30, 35);
+            touchUp(node("spoon")->getPosition());
+            runFrames(1);
+
+            mixing = resumeAt<MixingStation>(c.station);
+            ASSERT_NE(mixing, nullptr);
+            EXPECT_TRUE(mixing->isAllAdded());
+            EXPECT_FLOAT_EQ(mixing->getStirCount(), 30) << "kept to the last ten moves";
+            EXPECT_NEAR(node("spoon")->getPositionX(), spoonAt30.x, 0.01f);
+            EXPECT_NEAR(node("spoon")->getPositionY(), spoonAt30.y, 0.01f);
+            EXPECT_EQ(node("mixture")->getOpacity(), mixtureAt30);
+        }
+        restartHost();
+    }
+}
+
+TEST_F(SavedPizzaTest, TheRolledDoughKeepsItsStage) {
+    launchToTitle();
+    RollScene* roll = goTo<RollScene>("TronBanhScene", "automatic", "RollScene");
+    ASSERT_NE(roll, nullptr);
+    engine::Vec2 finger = node("rolling-pin")->getPosition();
+    touchDown(finger);
+    auto moveBy = [&](engine::Vec2 delta) {
+        finger = finger + delta;
+        touchMove(finger);
+        runFrames(1);
+    };
+    moveBy(roll->getDoughBox().center() - node("rolling-pin")->getPosition());
+    for (int k = 0; k < 125; ++k) moveBy(engine::Vec2(k % 2 ? 3.0f : -3.0f, 0));
+    touchUp(finger);
+    advance(0.3);   // the stage's fade
+    ASSERT_GE(roll->getRollCount(), 120);
+
+    roll = resumeAt<RollScene>("RollScene");
+    ASSERT_NE(roll, nullptr);
+    EXPECT_EQ(roll->getRollCount(), 120);
+    for (int stage = 1; stage <= RollScene::kStageCount; ++stage)
+        EXPECT_EQ(node("dough-stage-" + std::to_string(stage))->getOpacity(), stage == 3 ? 255 : 0) << stage;
+}
+
+TEST_F(SavedPizzaTest, TheSaucePaintedSoFarComesBackWithTheSpoonLoaded) {
+    launchToTitle();
+    SotCaChua* sauce = goTo<SotCaChua>("TronBanhScene2", "automatic", "SotCaChua");
+    ASSERT_NE(sauce, nullptr);
+    engine::Vec2 finger = node("spoon")->getPosition();
+    touchDown(finger);
+    auto moveTipTo = [&](engine::Vec2 point) {
+        finger = finger + (point - sauce->getSpoonTip());
+        touchMove(finger);
+        runFrames(1);
+    };
+    const engine::Vec2 crust = node("crust")->getPosition();
+    moveTipTo(node("sauce-icon")->getPosition());
+    moveTipTo(crust);
+    ASSERT_TRUE(sauce->isPaintingEnabled());
+    for (engine::Vec2 way : {engine::Vec2(-120, 60), engine::Vec2(80, 90), engine::Vec2(150, -40)}) moveTipTo(crust + way);
+    touchUp(finger);
+    runFrames(1);
+    const engine::Image painted = sauce->getSauceMask()->readPixels();
+    EXPECT_TRUE(dataFileExists(SavedPizza::kStationPictureName)) << "kept as the stroke ended";
+
+    sauce = resumeAt<SotCaChua>("SotCaChua");
+    ASSERT_NE(sauce, nullptr);
+    EXPECT_EQ(differingPixels(sauce->getSauceMask()->readPixels(), painted), 0) << "the same sauce, in the same places";
+    EXPECT_TRUE(sauce->isSpoonLoaded());
+    EXPECT_TRUE(sauce->isPaintingEnabled());
+    EXPECT_TRUE(node("forward-button")->isVisible());
+    EXPECT_EQ(node("tip"), nullptr);
+
+    tap("clear-button");
+    runFrames(1);
+    sauce = resumeAt<SotCaChua>("SotCaChua");
+    ASSERT_NE(sauce, nullptr);
+    const engine::Image cleared = sauce->getSauceMask()->readPixels();
+    for (size_t at = 3; at < cleared.getData().size(); at += 4) ASSERT_EQ(cleared.getData()[at], 0) << "cleared stays cleared";
 }
 
 }  // namespace
