@@ -49,7 +49,8 @@ engine::Value stationPictureWrittenFor;
 
 std::string folder() { return engine::FileUtils::getInstance().getWritablePath(); }
 
-// The station the game was saved at last: a keeper whose scene is being left saves nothing more.
+// The station the game was last saved at (or tried to be): a keeper whose scene is being left
+// saves nothing more, so it cannot overwrite the station the game has moved on to.
 std::string lastSavedStation;
 
 // The picture's file name without its folders: assets are found through the search paths.
@@ -250,6 +251,7 @@ bool carriesThePizza(const std::string& station) {
 
 bool save(const std::string& station) {
     if (!isStation(station) || folder().empty()) return false;
+    lastSavedStation = station;   // written or not, the game is at this station now
     JsonPtr saved(json_object());
     json_object_set_new(saved.get(), "station", json_string(station.c_str()));
     if (carriesThePizza(station) && Pizza::hasCurrent()) {
@@ -280,7 +282,6 @@ bool save(const std::string& station) {
     std::string contents(text);
     free(text);
     bool written = engine::FileUtils::writeFileAtomically(folder() + kFileName, contents.data(), contents.size());
-    if (written) lastSavedStation = station;
     if (!written) engine::log::warn("SavedPizza: ", folder(), kFileName, " could not be written");
     return written;
 }
