@@ -2,8 +2,9 @@
 // killed, device restarted) finds the pizza waiting: the station they were at and, once the pizza
 // is started, its base picture (crust and sauce), its toppings and their places, whether it is
 // baked and its cut, and what the station itself shows of the child's work (its progress, see
-// KeptStation). Written atomically ("pizza.json" and "pizza-base.png": temp file, rename)
-// at each station change and at each background. A file that cannot be read is kept aside as
+// KeptStation). Written atomically ("pizza.json", "pizza-base.png" and the sauce station's
+// "pizza-station.png": temp file, rename) at each station change, each change of the pizza or
+// the station's progress, and at each background. A file that cannot be read is kept aside as
 // "pizza.json.corrupt" and the next Play starts a fresh pizza. Main thread only.
 #pragma once
 
