@@ -45,8 +45,12 @@ RefPtr<Scene> resumedStation(const SceneChange& row) {
     std::string station = SavedPizza::waitingStation();
     if (station.empty()) return nullptr;
     if (SavedPizza::carriesThePizza(station) && !SavedPizza::restorePizza()) return nullptr;
-    for (const SceneChange& other : SceneFlow::table())
-        if (station == other.to) return other.createScene();
+    for (const SceneChange& other : SceneFlow::table()) {
+        if (station != other.to) continue;
+        RefPtr<Scene> scene = other.createScene();
+        SavedPizza::restoreProgressInto(scene.get());   // what the child had done at the station
+        return scene;
+    }
     return nullptr;
 }
 
@@ -138,7 +142,7 @@ bool go(const std::string& from, const std::string& control, const std::function
     if (!next) next = row->createScene();
     sound->stopLeftSoundsAfter(next.get(), row->transition == SceneTransition::None ? 0 : kTransitionSeconds);
     keepTheGame(row->from, next->getDescription());
-    if (SavedPizza::carriesThePizza(next->getDescription())) next->addChild(SavedPizza::makeKeeper(next->getDescription()));
+    if (SavedPizza::isStation(next->getDescription())) next->addChild(SavedPizza::makeKeeper(next->getDescription()));
     engine::Director* director = engine::Director::getInstance();
     if (row->transition == SceneTransition::None && !director->getRunningScene()) {
         director->runWithScene(next.get());

@@ -1,5 +1,6 @@
 // Saved pizza: one JSON object, {"station": "...", "pizza": {"toppings": [...], "baked": b,
-// "cut": n}}, beside the base picture's PNG. The picture is written first and only when the
+// "cut": n}, "progress": {...}}, beside the base picture's PNG (and the station's own picture,
+// for a station that keeps one). The picture is written first and only when the
 // pizza is not the one written last, so a station change costs one small file; a kill between
 // the two writes leaves the older state, which still names a whole picture.
 #include "game/state/SavedPizza.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "engine/director/Director.h"
@@ -17,6 +19,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/system/FileUtils.h"
 #include "engine/system/Log.h"
+#include "game/state/JsonValueFile.h"
 #include "game/state/Pizza.h"
 
 using engine::RefPtr;
@@ -35,13 +38,20 @@ constexpr const char* kPizzaStations[] = {"VeBanhScene", "NuongBanhScene", "CutS
 // The serial of the pizza whose base picture is on disk already, so it is written once per pizza.
 int basePictureWrittenFor = 0;
 
+// The stations whose keeper is in their running scene, by name: a save of one takes its progress.
+std::map<std::string, KeptStation*>& keptStations() {
+    static std::map<std::string, KeptStation*> stations;
+    return stations;
+}
+
+// The progress whose picture is on disk already, so a picture is written once per change.
+engine::Value stationPictureWrittenFor;
+
 std::string folder() { return engine::FileUtils::getInstance().getWritablePath(); }
 
-bool isStation(const std::string& name) {
-    for (const char* station : kStations)
-        if (name == station) return true;
-    return false;
-}
+// The station the game was last saved at (or tried to be): a keeper whose scene is being left
+// saves nothing more, so it cannot overwrite the station the game has moved on to.
+std::string lastSavedStation;
 
 // The picture's file name without its folders: assets are found through the search paths.
 std::string pictureNameOf(const engine::Sprite& sprite) {
@@ -81,6 +91,45 @@ JsonPtr describePizza(Pizza& pizza) {
     return described;
 }
 
+// The engine's values as JSON; a kind JSON has no word for is left out.
+json_t* jsonOf(const engine::Value& value) {
+    using Type = engine::Value::Type;
+    switch (value.getType()) {
+        case Type::Byte:
+        case Type::Integer: return json_integer(value.asInt());
+        case Type::Float:
+        case Type::Double: return json_real(value.asDouble());
+        case Type::Boolean: return json_boolean(value.asBool());
+        case Type::String: return json_string(value.asString().c_str());
+        case Type::Vector: {
+            json_t* array = json_array();
+            for (const engine::Value& item : value.asValueVector())
+                if (json_t* converted = jsonOf(item)) json_array_append_new(array, converted);
+            return array;
+        }
+        case Type::Map: {
+            json_t* object = json_object();
+            for (const auto& [key, item] : value.asValueMap())
+                if (json_t* converted = jsonOf(item)) json_object_set_new(object, key.c_str(), converted);
+            return object;
+        }
+        case Type::None:
+        case Type::IntKeyMap: break;
+    }
+    return nullptr;
+}
+
+bool writeStationPicture(const KeptStation& station, const engine::Value& progress) {
+    engine::RenderTexture* picture = station.keptPicture();
+    if (!picture || !picture->hasPicture() || progress == stationPictureWrittenFor) return true;
+    engine::Image pixels = picture->readPixels();
+    if (pixels.isEmpty()) return false;
+    engine::Image::unpremultiply(pixels.getData().data(), pixels.getData().size() / 4);
+    if (!pixels.savePngAtomically(folder() + SavedPizza::kStationPictureName, true)) return false;
+    stationPictureWrittenFor = progress;
+    return true;
+}
+
 void keepAside(const std::string& why) {
     std::string path = folder() + SavedPizza::kFileName;
     engine::log::warn("SavedPizza: ", path, " ", why, "; kept aside as ", SavedPizza::kFileName,
@@ -100,7 +149,7 @@ JsonPtr readSaved() {
         return nullptr;
     }
     const char* station = json_string_value(json_object_get(saved.get(), "station"));
-    if (!station || !isStation(station)) {
+    if (!station || !SavedPizza::isStation(station)) {
         keepAside("names no station");
         return nullptr;
     }
@@ -127,25 +176,55 @@ size_t pizzaSignature() {
     return signature;
 }
 
+engine::Value progressOf(const KeptStation* station) {
+    if (!station) return {};
+    engine::ValueMap progress = station->keptProgress();
+    if (progress.empty()) return {};
+    return engine::Value(std::move(progress));
+}
+
 class Keeper final : public engine::Node {
 public:
     explicit Keeper(std::string station) : station_(std::move(station)) {}
+    ~Keeper() override { forgetStation(); }
     void onEnter() override {
         Node::onEnter();
-        signature_ = pizzaSignature();
+        kept_ = getParent() ? SavedPizza::keptStationOf(getParent()) : nullptr;
+        if (kept_) keptStations()[station_] = kept_;
+        stationPictureWrittenFor = engine::Value();   // this station's picture is not on disk yet
+        signature_ = signatureHere();
+        progress_ = progressOf(kept_);
+        // A resumed station's progress goes back into the file the station change wrote without it.
+        if (!progress_.isNull() && lastSavedStation == station_) SavedPizza::save(station_);
         scheduleUpdate();
     }
+    void onExit() override {
+        forgetStation();
+        Node::onExit();
+    }
     void update(float) override {
-        size_t now = pizzaSignature();
-        if (now == signature_) return;
+        if (lastSavedStation != station_) return;   // the game has moved on: this scene is leaving
+        size_t now = signatureHere();
+        engine::Value progress = progressOf(kept_);
+        if (now == signature_ && progress == progress_) return;
         signature_ = now;
+        progress_ = std::move(progress);
         SavedPizza::save(station_);
     }
     std::string getDescription() const override { return "PizzaKeeper"; }
 
 private:
+    void forgetStation() {
+        auto found = keptStations().find(station_);
+        if (found != keptStations().end() && found->second == kept_) keptStations().erase(found);
+        kept_ = nullptr;
+    }
+    size_t signatureHere() const { return SavedPizza::carriesThePizza(station_) ? pizzaSignature() : 0; }
+
     std::string station_;
+    KeptStation* kept_ = nullptr;
     size_t signature_ = 0;
+    engine::Value progress_;
 };
 
 }  // namespace
@@ -158,6 +237,12 @@ RefPtr<engine::Node> makeKeeper(const std::string& station) {
     return keeper;
 }
 
+bool isStation(const std::string& name) {
+    for (const char* station : kStations)
+        if (name == station) return true;
+    return false;
+}
+
 bool carriesThePizza(const std::string& station) {
     for (const char* name : kPizzaStations)
         if (station == name) return true;
@@ -166,6 +251,7 @@ bool carriesThePizza(const std::string& station) {
 
 bool save(const std::string& station) {
     if (!isStation(station) || folder().empty()) return false;
+    lastSavedStation = station;   // written or not, the game is at this station now
     JsonPtr saved(json_object());
     json_object_set_new(saved.get(), "station", json_string(station.c_str()));
     if (carriesThePizza(station) && Pizza::hasCurrent()) {
@@ -178,6 +264,18 @@ bool save(const std::string& station) {
             basePictureWrittenFor = pizza.getSerial();
         }
         json_object_set_new(saved.get(), "pizza", describePizza(pizza).release());
+    }
+    if (auto kept = keptStations().find(station); kept != keptStations().end()) {
+        engine::Value progress = progressOf(kept->second);
+        if (!writeStationPicture(*kept->second, progress)) {
+            engine::log::warn("SavedPizza: the station's picture could not be written; the game saved before stands");
+            return false;
+        }
+        if (json_t* described = jsonOf(progress)) {
+            if (engine::RenderTexture* picture = kept->second->keptPicture(); picture && picture->hasPicture())
+                json_object_set_new(described, "picture", json_true());   // written just above
+            json_object_set_new(saved.get(), "progress", described);
+        }
     }
     char* text = json_dumps(saved.get(), JSON_INDENT(1) | JSON_SORT_KEYS);
     if (!text) return false;
@@ -250,11 +348,46 @@ bool restorePizza() {
     return true;
 }
 
+engine::ValueMap waitingProgress() {
+    JsonPtr saved = readSaved();
+    if (!saved) return {};
+    json_t* progress = json_object_get(saved.get(), "progress");
+    if (!json_is_object(progress)) return {};
+    engine::Value converted = convertFrom_(progress);
+    if (converted.getType() != engine::Value::Type::Map) return {};
+    return converted.asValueMap();
+}
+
+KeptStation* keptStationOf(engine::Node* scene) {
+    if (!scene) return nullptr;
+    if (auto* kept = dynamic_cast<KeptStation*>(scene)) return kept;
+    for (const RefPtr<engine::Node>& child : scene->getChildren())
+        if (auto* kept = dynamic_cast<KeptStation*>(child.get())) return kept;
+    return nullptr;
+}
+
+void restoreProgressInto(engine::Node* scene) {
+    KeptStation* kept = keptStationOf(scene);
+    if (!kept) return;
+    engine::ValueMap progress = waitingProgress();
+    if (progress.empty()) return;
+    if (auto withPicture = progress.find("picture"); withPicture != progress.end() && withPicture->second.asBool()) {
+        engine::Image picture;
+        std::string path = folder() + kStationPictureName;
+        if (engine::FileUtils::fileExistsAtPath(path) && picture.loadFile(path)) kept->restorePicture(picture);
+        else engine::log::warn("SavedPizza: ", path, " cannot be read; the station's picture starts afresh");
+    }
+    kept->restoreProgress(progress);
+}
+
 void forget() {
     basePictureWrittenFor = 0;
+    lastSavedStation.clear();
+    stationPictureWrittenFor = engine::Value();
     if (folder().empty()) return;
     std::remove((folder() + kFileName).c_str());
     std::remove((folder() + kBasePictureName).c_str());
+    std::remove((folder() + kStationPictureName).c_str());
 }
 
 }  // namespace SavedPizza

@@ -481,7 +481,7 @@ def check_rules(rows, adir):
 SOURCE_EXT = (".cpp", ".cc", ".cxx", ".h", ".hpp", ".hh", ".inl", ".ipp", ".java", ".kt", ".mm", ".m")
 ASSET_EXT = (".png", ".mp3", ".wav", ".plist", ".json")
 # Files the game writes or reads in its writable folder at run time, not assets.
-RUNTIME_OUTPUTS = {"IMGE_%d.png", "product.json", "pizza.json", "pizza-base.png"}
+RUNTIME_OUTPUTS = {"IMGE_%d.png", "product.json", "pizza.json", "pizza-base.png", "pizza-station.png"}
 FORMAT = re.compile(r"%[-+ #0]*\d*(?:\.\d+)?(?:hh|h|ll|l|z|j|t)?[diuxX]")
 
 

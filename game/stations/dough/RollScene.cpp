@@ -30,6 +30,7 @@ namespace {
 // --- Numbers of the station, as its design gives them ---
 constexpr int kStageCounts[] = {60, 120, 200, 250};   // counted moves at which the dough changes
 constexpr float kStageFadeSeconds = 0.2f;
+constexpr int kKeptRollStep = 10;                     // the rolling is kept every this many moves
 constexpr float kLeaveDelaySeconds = 1;               // after the last stage, before the sauce station
 constexpr float kRockDegrees = 10;
 constexpr float kRockSeconds = 0.3f;
@@ -183,6 +184,25 @@ int RollScene::getSoundHandle() const { return SoundManager::sharedSoundManager(
 void RollScene::stopRollingSound() {
     SoundManager::sharedSoundManager()->stopRepeat(rollRepeat_);
     rollRepeat_ = -1;
+}
+
+// --- Kept progress ---
+
+ValueMap RollScene::keptProgress() const {
+    const int rolls = rollCount_ / kKeptRollStep * kKeptRollStep;
+    if (rolls <= 0) return {};
+    return {{"rolls", Value(rolls)}};
+}
+
+void RollScene::restoreProgress(const ValueMap& progress) {
+    auto rolls = progress.find("rolls");
+    if (rolls == progress.end()) return;
+    // Short of the last stage, which would leave at once.
+    rollCount_ = std::clamp(rolls->second.asInt(), 0, kStageCounts[std::size(kStageCounts) - 1] - 1);
+    int stage = 1;
+    for (int count : kStageCounts)
+        if (rollCount_ >= count) ++stage;
+    for (int i = 0; i < kStageCount; ++i) doughStages_[i]->setOpacity(i + 1 == stage ? 255 : 0);
 }
 
 // --- Leaving ---

@@ -1,6 +1,7 @@
 // RollScene: the dough rolling station. Every drag move that leaves the pin's centre over the
 // first dough picture counts; the dough cross-fades through five pictures, and 1 s after the last
 // the sauce mixing station follows. Missing pictures leave empty sprites; the station still works.
+// A resumed station shows the dough stage it had, with the rolling done to the last ten moves.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "game/state/SavedPizza.h"
 
 namespace engine {
 class Menu;
@@ -18,7 +20,7 @@ class Touch;
 
 class Button;
 
-class RollScene final : public engine::Layer {
+class RollScene final : public engine::Layer, public KeptStation {
 public:
     [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
 
@@ -26,6 +28,10 @@ public:
     bool init() override;
     void onExit() override;
     std::string getDescription() const override { return "RollScene"; }
+
+    // {"rolls": counted moves to the last ten}; empty before the tenth.
+    engine::ValueMap keptProgress() const override;
+    void restoreProgress(const engine::ValueMap& progress) override;
 
     int getRollCount() const { return rollCount_; }
     bool isRolling() const { return rolling_; }

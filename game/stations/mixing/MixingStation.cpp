@@ -81,6 +81,7 @@ constexpr float kItemSpinDegrees = 40, kItemSpinDegreesStep = 3;      // the k-t
 constexpr float kItemSpinSeconds = 0.3f, kItemSpinSecondsStep = 0.03f;
 constexpr double kFadeMoves = 100;     // stirring moves over which the ingredients fade out
 constexpr float kSpoonRotationBase = 380;
+constexpr int kKeptStirStep = 10;      // the stirring is kept every this many moves
 
 constexpr const char* kBackControl = "back-btn.png";
 constexpr const char* kDoneTrigger = "automatic";
@@ -141,6 +142,7 @@ void MixingStation::buildLayout() {
         item->setPosition(bowlCentre);
         const float jitter = recipe_.bowlAnchorJitter * random::uniform01();
         item->setAnchorPoint(Vec2(0.5f - jitter, 0.5f - jitter));
+        anchorJitters_.push_back(jitter);
         item->setVisible(false);
         item->setOpacity(0);
         addChild(item.get(), kBowlItemZ);
@@ -287,11 +289,13 @@ void MixingStation::landDryItem(int index) {
     bowlItem->setLocalZOrder(addedCount_ + kLandedZBase);
     SoundManager::sharedSoundManager()->playSound(recipe_.ingredients[index].landingSound);
     ++addedCount_;
+    addedOrder_.push_back(index);
     if (addedCount_ == static_cast<int>(recipe_.ingredients.size()) && !allAdded_) bringSpoonIn();
 }
 
 void MixingStation::startPour(int index) {
     ++addedCount_;
+    addedOrder_.push_back(index);
     pickingEnabled_ = false;
     Sprite* jug = trayItems_[index].get();
     jug->runAction(Sequence::create(MoveTo::create(kJugMoveSeconds, bowl_->getPosition() + kJugOverBowl),
@@ -352,23 +356,34 @@ void MixingStation::startStirring() {
 
 // Every move counts, however short: the spoon jumps to the finger's angle on the circle.
 void MixingStation::stirTo(Vec2 location) {
-    const Vec2 centre = bowl_->getPosition();
-    const Vec2 d = location - centre;
+    const Vec2 d = location - bowl_->getPosition();
     const double angle = std::atan2(d.y, d.x);
-    spoon_->setRotation(static_cast<float>(kSpoonRotationBase - angle * 180 / std::numbers::pi));
-    spoon_->setPosition(centre + Vec2(static_cast<float>(kStirRadius * std::cos(angle)),
-                                      static_cast<float>(kStirRadius * std::sin(angle))));
+    placeSpoonAt(angle);
     stirCount_ += 1;
+    if (static_cast<int>(stirCount_) % kKeptStirStep == 0) {
+        keptStirs_ = static_cast<int>(stirCount_);
+        keptSpoonAngle_ = angle;
+    }
 
-    float fade = static_cast<float>((kFadeMoves - stirCount_) * 255 / kFadeMoves);
-    if (fade < 0) fade = 0;
-    for (RefPtr<Sprite>& item : bowlItems_) item->setOpacity(static_cast<uint8_t>(static_cast<int>(fade)));
-    mixture_->setOpacity(static_cast<uint8_t>(static_cast<int>(255 - fade)));
-
+    showStirred();
     for (const MixingFrame& frame : recipe_.frames)
         if (stirCount_ == static_cast<float>(frame.stirCount)) mixture_->setTexture(frame.picture);
 
     if (stirCount_ == static_cast<float>(recipe_.finishStirCount)) SceneExit::go(recipe_.sceneName, kDoneTrigger);
+}
+
+void MixingStation::placeSpoonAt(double angle) {
+    spoon_->setRotation(static_cast<float>(kSpoonRotationBase - angle * 180 / std::numbers::pi));
+    spoon_->setPosition(bowl_->getPosition() + Vec2(static_cast<float>(kStirRadius * std::cos(angle)),
+                                                    static_cast<float>(kStirRadius * std::sin(angle))));
+}
+
+// The ingredients fade out as the mixture fades in over the first moves.
+void MixingStation::showStirred() {
+    float fade = static_cast<float>((kFadeMoves - stirCount_) * 255 / kFadeMoves);
+    if (fade < 0) fade = 0;
+    for (RefPtr<Sprite>& item : bowlItems_) item->setOpacity(static_cast<uint8_t>(static_cast<int>(fade)));
+    mixture_->setOpacity(static_cast<uint8_t>(static_cast<int>(255 - fade)));
 }
 
 void MixingStation::stopStirring() {
@@ -384,6 +399,70 @@ int MixingStation::getSoundHandle() const { return SoundManager::sharedSoundMana
 void MixingStation::stopStirringSound() {
     SoundManager::sharedSoundManager()->stopRepeat(stirRepeat_);
     stirRepeat_ = -1;
+}
+
+// --- Kept progress ---
+
+ValueMap MixingStation::keptProgress() const {
+    if (addedOrder_.empty()) return {};
+    ValueVector added, anchors;
+    for (int index : addedOrder_) added.emplace_back(index);
+    for (float jitter : anchorJitters_) anchors.emplace_back(jitter);
+    ValueMap progress{{"added", Value(std::move(added))}, {"anchors", Value(std::move(anchors))}};
+    if (keptStirs_ > 0) {
+        progress["stirs"] = Value(keptStirs_);
+        progress["spoon"] = Value(keptSpoonAngle_);
+    }
+    return progress;
+}
+
+void MixingStation::restoreProgress(const ValueMap& progress) {
+    auto added = progress.find("added");
+    if (added == progress.end() || added->second.getType() != Value::Type::Vector) return;
+    const int count = static_cast<int>(recipe_.ingredients.size());
+    if (auto anchors = progress.find("anchors");
+        anchors != progress.end() && anchors->second.getType() == Value::Type::Vector) {
+        const ValueVector& jitters = anchors->second.asValueVector();
+        for (size_t i = 0; i < jitters.size() && i < bowlItems_.size(); ++i) {
+            const float jitter = std::clamp(jitters[i].asFloat(), 0.0f, recipe_.bowlAnchorJitter);
+            bowlItems_[i]->setAnchorPoint(Vec2(0.5f - jitter, 0.5f - jitter));
+            anchorJitters_[i] = jitter;
+        }
+    }
+    for (const Value& entry : added->second.asValueVector()) {
+        const int index = entry.asInt();
+        if (index < 0 || index >= count ||
+            std::find(addedOrder_.begin(), addedOrder_.end(), index) != addedOrder_.end())
+            continue;
+        // As a landing or a pour leaves it.
+        trayItems_[index]->setVisible(false);
+        Sprite* bowlItem = bowlItems_[index].get();
+        bowlItem->setVisible(true);
+        bowlItem->setOpacity(255);
+        bowlItem->setScale(1);
+        bowlItem->setLocalZOrder(addedCount_ + (recipe_.ingredients[index].poured ? 1 : 0) + kLandedZBase);
+        ++addedCount_;
+        addedOrder_.push_back(index);
+    }
+    if (addedOrder_.empty()) return;
+    hint_->setVisible(false);
+    if (addedCount_ < count) return;
+    allAdded_ = true;
+    spoon_->setVisible(true);
+    spoon_->setPosition(bowl_->getPosition() + kSpoonInBowl);
+    auto stirs = progress.find("stirs");
+    auto spoon = progress.find("spoon");
+    if (stirs == progress.end() || spoon == progress.end()) return;
+    // Short of the move that finishes the station, which would leave at once.
+    const int stirred = std::clamp(stirs->second.asInt() / kKeptStirStep * kKeptStirStep, 0, recipe_.finishStirCount - 1);
+    if (stirred <= 0) return;
+    stirCount_ = static_cast<float>(stirred);
+    keptStirs_ = stirred;
+    keptSpoonAngle_ = spoon->second.asDouble();
+    placeSpoonAt(keptSpoonAngle_);
+    showStirred();
+    for (const MixingFrame& frame : recipe_.frames)
+        if (stirred >= frame.stirCount) mixture_->setTexture(frame.picture);
 }
 
 // --- Leaving ---

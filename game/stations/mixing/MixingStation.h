@@ -1,6 +1,8 @@
 // MixingStation: what both mixing stations do, driven by each one's MixingRecipe: ingredients
 // dragged from the tray into the bowl (a poured one blocks the tray for its 4 s), then the spoon
 // stirred round the bowl until the mixture is done. Missing pictures or sounds leave it empty or silent.
+// A resumed station has the ingredients in that were in (a pour under way counts as poured) and
+// the stirring done, to the last ten moves; the mixture's and the items' spin is not kept.
 #pragma once
 
 #include <vector>
@@ -8,6 +10,7 @@
 #include "engine/base/Rect.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
+#include "game/state/SavedPizza.h"
 #include "game/stations/mixing/MixingRecipe.h"
 
 namespace engine {
@@ -18,7 +21,7 @@ class Touch;
 
 class Button;
 
-class MixingStation : public engine::Layer {
+class MixingStation : public engine::Layer, public KeptStation {
 public:
     ~MixingStation() override;
     bool init() override;
@@ -33,6 +36,11 @@ public:
     float getStirCount() const { return stirCount_; }
     int getSelectedIndex() const { return selectedIndex_; }
     int getSoundHandle() const;   // the stirring copy playing last; -1 when none
+    // {"added": [tray indices in the order they went in], "anchors": [each bowl item's jitter],
+    // "stirs": moves to the last ten, "spoon": the spoon's angle then}; empty before the first.
+    engine::ValueMap keptProgress() const override;
+    void restoreProgress(const engine::ValueMap& progress) override;
+
     // The 200 x 200 square round the bowl's centre that a dragged item must touch to go in.
     engine::Rect getDropSquare() const;
 
@@ -67,6 +75,8 @@ private:
     void stirTo(engine::Vec2 location);
     void stopStirring();
     void stopStirringSound();
+    void placeSpoonAt(double angle);
+    void showStirred();
     void onBack();
 
     const MixingRecipe& recipe_;
@@ -91,4 +101,8 @@ private:
     bool stirring_ = false;
     float stirCount_ = 0;
     int stirRepeat_ = -1;   // the stirring sound's repeat; -1 when none runs
+    std::vector<int> addedOrder_;
+    std::vector<float> anchorJitters_;
+    int keptStirs_ = 0;         // the stir count to the last ten moves, and the spoon's angle then
+    double keptSpoonAngle_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "game/stations/oven/NuongBanhScene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
@@ -166,7 +167,10 @@ void NuongBanhScene::capturePizza() {
 
 void NuongBanhScene::onEnter() {
     Layer::onEnter();
+    if (bake_ == Bake::Rung) return;   // a resumed oven whose bell has rung is quiet
     humRepeat_ = SoundManager::sharedSoundManager()->startRepeat(this, kHumSound, kHumRepeatSeconds);
+    if (resumedTicking_) SoundManager::sharedSoundManager()->playSound(kTickSound);
+    resumedTicking_ = false;
 }
 
 void NuongBanhScene::onExit() {
@@ -201,6 +205,7 @@ void NuongBanhScene::onTouchMoved(Touch* touch) {
 void NuongBanhScene::onTouchEnded(Touch*) {
     if (dragging_ && tray_->getBoundingBox().containsPoint(oven_->getPosition())) {
         inputEnabled_ = false;
+        bake_ = Bake::Baking;
         Vec2 inOven(Director::getInstance()->getVisibleSize().width / 2, door_->getPositionY());
         tray_->runAction(Sequence::create(
                              Spawn::create(MoveTo::create(kTraySlideSeconds, inOven),
@@ -236,17 +241,25 @@ void NuongBanhScene::raiseTimer() {
 
 void NuongBanhScene::runTimer() {
     SoundManager::sharedSoundManager()->playSound(kWindSound);
-    needle_->runAction(Sequence::create(
-                           RotateBy::create(kWindSeconds, kWindDegrees),
-                           CallFunc::create([] { SoundManager::sharedSoundManager()->playSound(kTickSound); }),
-                           RotateBy::create(kRunDownSeconds, -kWindDegrees),
-                           CallFunc::create([this] { ringBell(); }),
-                           DelayTime::create(kAfterBellSeconds),
-                           CallFunc::create([this] { handOff(); }))
+    needle_->runAction(Sequence::create(RotateBy::create(kWindSeconds, kWindDegrees), CallFunc::create([this] {
+                                            SoundManager::sharedSoundManager()->playSound(kTickSound);
+                                            runDown(kRunDownSeconds);
+                                        }))
+                           .get());
+}
+
+// From the needle's angle now, back to nothing in `seconds`.
+void NuongBanhScene::runDown(float seconds) {
+    bake_ = Bake::RunningDown;
+    needle_->runAction(Sequence::create(RotateBy::create(seconds, -needle_->getRotation()),
+                                        CallFunc::create([this] { ringBell(); }),
+                                        DelayTime::create(kAfterBellSeconds),
+                                        CallFunc::create([this] { handOff(); }))
                            .get());
 }
 
 void NuongBanhScene::ringBell() {
+    bake_ = Bake::Rung;
     SoundManager::sharedSoundManager()->playSound(kBellSound);
     stopHum();
 }
@@ -255,6 +268,43 @@ void NuongBanhScene::handOff() {
     if (leaving_) return;
     leaving_ = true;
     SceneExit::go(kSceneName, "automatic");   // plays the slide, shows the baked look, then cutting
+}
+
+// --- Kept progress ---
+
+ValueMap NuongBanhScene::keptProgress() const {
+    float left = 0;
+    switch (bake_) {
+        case Bake::TrayOut: return {};
+        case Bake::Baking: left = kRunDownSeconds; break;
+        case Bake::RunningDown: left = std::ceil(needle_->getRotation() / kWindDegrees * kRunDownSeconds); break;
+        case Bake::Rung: left = 0; break;
+    }
+    return {{"tray", Value("in")}, {"left", Value(std::clamp(left, 0.0f, kRunDownSeconds))}};
+}
+
+void NuongBanhScene::restoreProgress(const ValueMap& progress) {
+    auto tray = progress.find("tray");
+    auto left = progress.find("left");
+    if (tray == progress.end() || tray->second.asString() != "in" || left == progress.end()) return;
+    // Where the drop, the door and the timer's rise leave everything.
+    const Size visible = Director::getInstance()->getVisibleSize();
+    inputEnabled_ = false;
+    if (hint_ && hint_->getParent()) hint_->removeFromParentAndCleanup(true);
+    tray_->setPosition(visible.width / 2, door_->getPositionY());
+    tray_->setScale(kTrayInOvenScale);
+    door_->setPositionX(visible.width / 2);
+    dim_->setVisible(true);
+    clock_->setPosition(visible.width / 2, kClockY);
+    const float seconds = std::clamp(left->second.asFloat(), 0.0f, kRunDownSeconds);
+    if (seconds > 0) {
+        needle_->setRotation(kWindDegrees * seconds / kRunDownSeconds);
+        resumedTicking_ = true;
+        runDown(seconds);
+        return;
+    }
+    bake_ = Bake::Rung;
+    runAction(Sequence::create(DelayTime::create(kAfterBellSeconds), CallFunc::create([this] { handOff(); })).get());
 }
 
 // --- Controls ---

@@ -2,12 +2,14 @@
 // pizza, up into the oven; dropped with the oven's centre inside the tray, it slides in, the door
 // shuts, the screen dims, the kitchen timer rises, winds up and runs down, the bell rings, and a
 // second later the cutting station follows with the pizza baked. The oven hums from arrival until
-// the bell or until the child leaves; back returns to the toppings at any time.
+// the bell or until the child leaves; back returns to the toppings at any time. A resumed oven
+// has its tray in and its timer running from where it stood (kept in whole seconds).
 #pragma once
 
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "game/state/SavedPizza.h"
 
 namespace engine {
 class DrawNode;
@@ -16,7 +18,7 @@ class Sprite;
 class Touch;
 }  // namespace engine
 
-class NuongBanhScene final : public engine::Layer {
+class NuongBanhScene final : public engine::Layer, public KeptStation {
 public:
     static constexpr const char* kHumSound = "cup_oven.wav";
     static constexpr const char* kSlideInSound = "Sliding_Cookie_Sheet_into_Oven.mp3";
@@ -35,6 +37,10 @@ public:
 
     // The door and timer sequence, from the tray's arrival in the oven to the hand-off.
     void startNuong();
+
+    // The tray in or out and the seconds the timer has left: {"tray": "in", "left": s}.
+    engine::ValueMap keptProgress() const override;
+    void restoreProgress(const engine::ValueMap& progress) override;
 
     // --- What tests look at ---
     bool isDragging() const { return dragging_; }
@@ -58,6 +64,7 @@ private:
     void stopHum();
     void raiseTimer();
     void runTimer();
+    void runDown(float seconds);
     void ringBell();
     void handOff();
     void onBack();
@@ -72,6 +79,9 @@ private:
     engine::RefPtr<engine::Sprite> needle_;
     engine::RefPtr<engine::Sprite> hint_;
 
+    enum class Bake { TrayOut, Baking, RunningDown, Rung };
+    Bake bake_ = Bake::TrayOut;
+    bool resumedTicking_ = false;   // a resumed timer's ticking starts when the scene does
     bool dragging_ = false;
     bool inputEnabled_ = true;
     bool leaving_ = false;      // back or the hand-off has asked for the next scene

@@ -15,6 +15,8 @@
 #include "engine/scene/Touch.h"
 #include "engine/scene/TouchListener.h"
 #include "engine/director/Director.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/RenderTexture.h"
@@ -197,6 +199,8 @@ void SotCaChua::onTouchEnded(Touch* touch) {
     dragging_ = false;
     forwardButton_->setVisible(true);   // stays shown
     stopScrapingSound();
+    if (paintedInDrag_) ++maskChanges_;
+    paintedInDrag_ = false;
 }
 
 // --- Painting ---
@@ -246,6 +250,7 @@ void SotCaChua::stampSmearAlong(Vec2 from, Vec2 to) {
     const Rect spoonBox = spoon_->getBoundingBox();
     const Vec2 cornerFromSpoon = Vec2(spoonBox.getMinX(), spoonBox.getMinY() + kSmearRaise) - to;
     smear->setAnchorPoint(Vec2(0, 0));
+    paintedInDrag_ = true;
     sauceMask_->begin();
     for (int step = 1; step <= steps; ++step) {
         const float along = static_cast<float>(step) / static_cast<float>(steps);
@@ -261,12 +266,59 @@ void SotCaChua::stopScrapingSound() {
     scrapingAsked_ = false;
 }
 
+// --- Kept progress ---
+
+ValueMap SotCaChua::keptProgress() const {
+    if (!spoonLoaded_ && !forwardButton_->isVisible()) return {};
+    return {{"maskChanges", Value(maskChanges_)},
+            {"loaded", Value(spoonLoaded_)},
+            {"painting", Value(paintingEnabled_)},
+            {"forward", Value(forwardButton_->isVisible())}};
+}
+
+RenderTexture* SotCaChua::keptPicture() const { return maskChanges_ > 0 ? sauceMask_.get() : nullptr; }
+
+void SotCaChua::restorePicture(const Image& picture) {
+    if (!sauceMask_->hasPicture()) return;
+    RefPtr<Texture2D> texture = Texture2D::createWithImage(picture);
+    if (!texture) return;
+    RefPtr<Sprite> painted = Sprite::createWithTexture(texture);
+    const Size visible = Director::getInstance()->getVisibleSize();
+    painted->setPosition(visible.width / 2, visible.height / 2);
+    sauceMask_->beginWithClear(0, 0, 0, 0);
+    painted->visit();
+    sauceMask_->end();
+}
+
+void SotCaChua::restoreProgress(const ValueMap& progress) {
+    auto flag = [&progress](const char* key) {
+        auto found = progress.find(key);
+        return found != progress.end() && found->second.asBool();
+    };
+    if (auto changes = progress.find("maskChanges"); changes != progress.end())
+        maskChanges_ = std::max(0, changes->second.asInt());
+    if (tip_) {
+        tip_->removeFromParent();
+        tip_.reset();
+    }
+    hand_->stopAllActions();
+    hand_->setVisible(false);
+    if (flag("forward")) forwardButton_->setVisible(true);
+    if (!flag("loaded")) return;
+    spoon_->setTexture("thia2.png");
+    spoonLoaded_ = true;
+    if (!flag("painting")) return;
+    paintingEnabled_ = true;
+    unscheduleUpdate();
+}
+
 // --- Controls ---
 
 void SotCaChua::onClear() {
     SoundManager::sharedSoundManager()->playSound(kClickSound);
     sauceMask_->beginWithClear(0, 0, 0, 0);
     sauceMask_->end();
+    ++maskChanges_;
 }
 
 void SotCaChua::handOverPizza() {

@@ -1,12 +1,16 @@
 // SotCaChua: the sauce spreading station. The spoon loads at the sauce icon, then each move over
 // the crust stamps a smear into the sauce mask, which reveals the sauce picture; the forward control
 // draws crust and sauce into a fresh Pizza for the topping station. Missing pictures draw nothing.
+// A resumed station shows the sauce painted so far (its mask is kept as a picture, written when a
+// stroke ends or the crust is cleared) with the spoon loaded and painting as it was; the spoon
+// itself starts at its place.
 #pragma once
 
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "game/state/SavedPizza.h"
 
 namespace engine {
 class ClippingNode;
@@ -18,7 +22,7 @@ class Touch;
 
 class Button;
 
-class SotCaChua final : public engine::Layer {
+class SotCaChua final : public engine::Layer, public KeptStation {
 public:
     [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
 
@@ -37,6 +41,12 @@ public:
     // The forward control's hand-off: discards the last pizza and draws this station's crust and
     // sauce into the fresh pizza's base picture, at their screen positions.
     void handOverPizza();
+
+    // {"maskChanges": n, "loaded": b, "painting": b, "forward": b}; empty before the first touch.
+    engine::ValueMap keptProgress() const override;
+    void restoreProgress(const engine::ValueMap& progress) override;
+    engine::RenderTexture* keptPicture() const override;
+    void restorePicture(const engine::Image& picture) override;
 
     bool isDragging() const { return dragging_; }
     bool isSpoonLoaded() const { return spoonLoaded_; }
@@ -85,4 +95,6 @@ private:
     bool paintingEnabled_ = false;
     int scrapeRepeat_ = -1;       // the scraping sound's repeat; -1 when none runs
     bool scrapingAsked_ = false;  // the scraping was started in this drag (effects on or off)
+    bool paintedInDrag_ = false;
+    int maskChanges_ = 0;         // strokes ended and clears: the kept mask is written again at each
 };

@@ -244,6 +244,7 @@ void AnBanh::drawWholePizza() {
     cutPizza(Pizza::getInstance()->getCutPattern());
     pizzaPicture_->end();
     container_->setVisible(false);
+    bites_.clear();
 }
 
 bool AnBanh::onTouchBegan(Touch* touch) {
@@ -251,16 +252,37 @@ bool AnBanh::onTouchBegan(Touch* touch) {
     hint_->setVisible(false);
     SoundManager::sharedSoundManager()->playSound(kBiteSound);
     Vec2 at = touch->getLocation();
+    bite(at, random::uniform01() * 360);
+    biteParticles_->setPosition(at);
+    biteParticles_->resetSystem();
+    return false;   // one bite per touch: dragging the finger takes no more
+}
+
+void AnBanh::bite(Vec2 at, float rotation) {
     pizzaPicture_->begin();
     RefPtr<Sprite> bite = Sprite::create(kBitePicture);
     bite->setBlendFunc(BlendFunc::ERASE);   // clear where the bite picture is opaque
     bite->setPosition(at);
-    bite->setRotation(random::uniform01() * 360);
+    bite->setRotation(rotation);
     bite->visit();
     pizzaPicture_->end();
-    biteParticles_->setPosition(at);
-    biteParticles_->resetSystem();
-    return false;   // one bite per touch: dragging the finger takes no more
+    bites_.insert(bites_.end(), {Value(at.x), Value(at.y), Value(rotation)});
+}
+
+// --- Kept progress ---
+
+ValueMap AnBanh::keptProgress() const {
+    if (bites_.empty()) return {};
+    return {{"bites", Value(bites_)}};
+}
+
+void AnBanh::restoreProgress(const ValueMap& progress) {
+    auto bites = progress.find("bites");
+    if (bites == progress.end() || bites->second.getType() != Value::Type::Vector) return;
+    const ValueVector& kept = bites->second.asValueVector();
+    for (size_t at = 0; at + 2 < kept.size(); at += 3)
+        bite(Vec2(kept[at].asFloat(), kept[at + 1].asFloat()), kept[at + 2].asFloat());
+    if (!bites_.empty()) hint_->setVisible(false);
 }
 
 // --- Controls ---

@@ -1,13 +1,17 @@
 // AnBanh: the eating station, the end of the chain. The baked, cut pizza lies on a plate as one
 // picture; every tap outside the buttons bites a piece out of it, with a munch and a burst of
 // petals. Eat again brings the whole pizza back, cut as before; save keeps a picture of the plate;
-// home returns to the title; the star asks the host for the rating dialog.
+// home returns to the title; the star asks the host for the rating dialog. The bites since the
+// whole pizza was last drawn are kept: a resumed station shows them taken.
 #pragma once
 
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "game/state/SavedPizza.h"
+
+#include <vector>
 
 namespace engine {
 class Node;
@@ -17,7 +21,7 @@ class Sprite;
 class Touch;
 }  // namespace engine
 
-class AnBanh final : public engine::Layer {
+class AnBanh final : public engine::Layer, public KeptStation {
 public:
     static constexpr const char* kArrivalSound = "CompletedDishMusic_CF.mp3";
     static constexpr const char* kBiteSound = "gb_sound_eating.mp3";
@@ -35,6 +39,10 @@ public:
     // the caller has begun; 0 or an unknown pattern draws nothing.
     void cutPizza(int cutPattern);
 
+    // The bites taken: {"bites": [x, y, rotation, x, y, rotation, ...]}.
+    engine::ValueMap keptProgress() const override;
+    void restoreProgress(const engine::ValueMap& progress) override;
+
     // --- What tests look at ---
     engine::RenderTexture* getPizzaPicture() const { return pizzaPicture_.get(); }
     engine::Vec2 getCutCentre() const;
@@ -46,6 +54,7 @@ private:
     float buildButtons(float w, float h);   // returns the y of the top row
     void startOpening(float w);
     void drawWholePizza();
+    void bite(engine::Vec2 at, float rotation);
 
     bool onTouchBegan(engine::Touch* touch);
     void onEatAgain();
@@ -62,5 +71,6 @@ private:
     engine::RefPtr<engine::Sprite> hint_;
     engine::RefPtr<engine::ParticleSystem> biteParticles_;
     engine::RefPtr<engine::ParticleSystem> endingParticles_;
+    engine::ValueVector bites_;   // x, y and rotation of each bite since the whole pizza was drawn
     bool leaving_ = false;
 };

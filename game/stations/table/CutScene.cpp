@@ -139,12 +139,31 @@ void CutScene::drawPizza(int cutPattern) {
 }
 
 void CutScene::onPatternPressed(int cutPattern) {
+    SoundManager::sharedSoundManager()->playSound(kClickSound);
+    showCut(cutPattern);
+}
+
+void CutScene::showCut(int cutPattern) {
     cutter_->setVisible(false);
     instruction_->setVisible(false);
-    SoundManager::sharedSoundManager()->playSound(kClickSound);
     drawPizza(cutPattern);
     Pizza::getInstance()->setCutPattern(cutPattern);
+    chosenPattern_ = cutPattern;
     forward_->setVisible(true);
+}
+
+// --- Kept progress ---
+
+ValueMap CutScene::keptProgress() const {
+    if (chosenPattern_ < 0) return {};
+    return {{"cut", Value(chosenPattern_)}};
+}
+
+void CutScene::restoreProgress(const ValueMap& progress) {
+    auto cut = progress.find("cut");
+    if (cut == progress.end()) return;
+    const int pattern = cut->second.asInt();
+    if (pattern >= 0 && pattern < CutLines::kPatternCount) showCut(pattern);
 }
 
 // --- Controls ---

@@ -1,13 +1,14 @@
 // CutScene: the cutting station. The baked pizza lies on a plate as one picture; five buttons offer
 // the uncut pizza and four cut patterns. A press redraws the picture from the whole pizza with
 // that pattern's lines erased into it, stores the pattern in the pizza and shows the way on to
-// eating. Back returns to the oven.
+// eating. Back returns to the oven. A resumed station shows the pattern chosen before.
 #pragma once
 
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "game/state/SavedPizza.h"
 
 class Button;
 namespace engine {
@@ -15,7 +16,7 @@ class RenderTexture;
 class Sprite;
 }  // namespace engine
 
-class CutScene final : public engine::Layer {
+class CutScene final : public engine::Layer, public KeptStation {
 public:
     static constexpr const char* kClickSound = "SoftClick3.mp3";
 
@@ -24,6 +25,10 @@ public:
     ~CutScene() override;
     bool init() override;
     std::string getDescription() const override { return "CutScene"; }
+
+    // The pattern once one is chosen: {"cut": n}.
+    engine::ValueMap keptProgress() const override;
+    void restoreProgress(const engine::ValueMap& progress) override;
 
     // --- What tests look at ---
     engine::RenderTexture* getPizzaPicture() const { return pizzaPicture_.get(); }
@@ -35,6 +40,7 @@ private:
     void buildLayout();
     void drawPizza(int cutPattern);
     void onPatternPressed(int cutPattern);
+    void showCut(int cutPattern);
     void onBack();
     void onForward();
 
@@ -44,5 +50,6 @@ private:
     engine::RefPtr<engine::Sprite> instruction_;
     engine::RefPtr<engine::Sprite> plate_;
     engine::Vec2 plateCentre_;
+    int chosenPattern_ = -1;   // -1 until a pattern is chosen
     bool leaving_ = false;
 };

@@ -3,6 +3,7 @@
 // cannot be used is kept aside while a fresh pizza starts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/director/Director.h"
@@ -12,6 +13,12 @@
 #include "game/app/SceneFlow.h"
 #include "game/state/Pizza.h"
 #include "game/state/SavedPizza.h"
+#include "game/stations/dough/RollScene.h"
+#include "game/stations/mixing/MixingStation.h"
+#include "game/stations/oven/NuongBanhScene.h"
+#include "game/stations/sauce/SotCaChua.h"
+#include "game/stations/table/AnBanh.h"
+#include "game/stations/table/CutScene.h"
 #include "stations/table/TablePizza.h"
 
 using engine::RefPtr;
@@ -56,6 +63,29 @@ protected:
                     break;
                 }
         return differing;
+    }
+    // Goes on from `from` by `control` and waits for the station.
+    template <typename Station>
+    Station* goTo(const char* from, const char* control, const char* station) {
+        EXPECT_TRUE(SceneFlow::go(from, control));
+        EXPECT_TRUE(waitForScene(station));
+        runFrames(1);   // the transition is over
+        return dynamic_cast<Station*>(sceneLayer());
+    }
+    // The killed game's next run, Play pressed: the station it continues at.
+    template <typename Station>
+    Station* resumeAt(const char* station) {
+        runAgain();
+        tap("play-button");
+        EXPECT_TRUE(waitForScene(station));
+        return dynamic_cast<Station*>(sceneLayer());
+    }
+    // The test pizza with the game's own baked look, which is what a resumed pizza has.
+    void layBakeablePizza() {
+        layPizza();
+        Pizza* pizza = Pizza::getInstance();
+        pizza->getBakedOverlay()->setTexture("sau_nuong.png");
+        pizza->getBakedOverlay()->setPosition(pizza->getCentre());
     }
     bool dataFileExists(const std::string& name) const {
         return engine::FileUtils::fileExistsAtPath(dataDir() + "/" + name);
@@ -159,6 +189,212 @@ TEST_F(SavedPizzaTest, AnUnusableSavedGameIsKeptAsideAndAFreshPizzaStarts) {
         EXPECT_TRUE(logContains("kept aside"));
         restartHost();
     }
+}
+
+TEST_F(SavedPizzaTest, TheOvensTimerGoesOnFromWhereItStood) {
+    launchToTitle();
+    layPizza();
+    NuongBanhScene* oven = goTo<NuongBanhScene>("VeBanhScene", "done-btn.png", "NuongBanhScene");
+    ASSERT_NE(oven, nullptr);
+    engine::Vec2 from = oven->getTray()->getPosition();
+    drag(from, engine::Vec2(from.x, oven->getOven()->getPositionY()), 20);
+    advance(4.5);   // the drop, the door, the timer's rise and wind, and 2.5 s of running down
+    const engine::Value left = engine::ValueMap(oven->keptProgress())["left"];
+    ASSERT_FLOAT_EQ(left.asFloat(), 4) << "whole seconds, rounded up";
+    EXPECT_NE(readDataFile(SavedPizza::kFileName).find("\"left\": 4"), std::string::npos) << "kept as it ran";
+    const engine::Vec2 trayIn = oven->getTray()->getPosition();
+
+    oven = resumeAt<NuongBanhScene>("NuongBanhScene");
+    ASSERT_NE(oven, nullptr);
+    EXPECT_FALSE(oven->isInputEnabled()) << "the tray stays in";
+    EXPECT_NEAR(oven->getTray()->getPositionX(), trayIn.x, 0.5f);
+    EXPECT_NEAR(oven->getTray()->getPositionY(), trayIn.y, 0.5f);
+    EXPECT_FLOAT_EQ(oven->getTray()->getScale(), 0.6f);
+    EXPECT_NEAR(oven->getDoor()->getPositionX(), visibleSize().width / 2, 0.5f) << "the door is shut";
+    EXPECT_TRUE(node("dim")->isVisible());
+    EXPECT_EQ(node("hint"), nullptr);
+    EXPECT_FLOAT_EQ(engine::ValueMap(oven->keptProgress())["left"].asFloat(), 4);
+    EXPECT_NEAR(node("clock/needle")->getRotation(), 350.0f * 4 / 6, 350.0f / 6) << "the needle where it stood";
+    EXPECT_GE(oven->getOvenSoundHandle(), 0) << "the oven hums again";
+    EXPECT_FALSE(waitForScene("CutScene", 3.5)) << "about 4 s and the bell's second are left, not a whole bake";
+    EXPECT_TRUE(waitForScene("CutScene", 2));
+    EXPECT_TRUE(Pizza::getInstance()->getBakedOverlay()->isVisible());
+}
+
+TEST_F(SavedPizzaTest, AnOvenLeftWithItsTrayOutStartsWithTheTrayOut) {
+    launchToTitle();
+    layPizza();
+    ASSERT_NE(goTo<NuongBanhScene>("VeBanhScene", "done-btn.png", "NuongBanhScene"), nullptr);
+    NuongBanhScene* oven = resumeAt<NuongBanhScene>("NuongBanhScene");
+    ASSERT_NE(oven, nullptr);
+    EXPECT_TRUE(oven->isInputEnabled());
+    EXPECT_NE(node("hint"), nullptr);
+    EXPECT_TRUE(oven->keptProgress().empty());
+}
+
+TEST_F(SavedPizzaTest, TheCutAndTheBitesComeBackAsTheyWereLeft) {
+    launchToTitle();
+    layBakeablePizza();
+    CutScene* cut = goTo<CutScene>("NuongBanhScene", "automatic", "CutScene");
+    ASSERT_NE(cut, nullptr);
+    tap("cut-button-2");
+    runFrames(1);
+    const engine::Image cutBefore = cut->getPizzaPicture()->readPixels();
+
+    cut = resumeAt<CutScene>("CutScene");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(differingPixels(cut->getPizzaPicture()->readPixels(), cutBefore), 0) << "cut as it was";
+    EXPECT_EQ(Pizza::getInstance()->getCutPattern(), 2);
+    EXPECT_TRUE(node("forward-button")->isVisible());
+    EXPECT_FALSE(node("cutter")->isVisible());
+
+    AnBanh* table = goTo<AnBanh>("CutScene", "forward", "AnBanh");
+    ASSERT_NE(table, nullptr);
+    advance(1);   // the buttons are in
+    const engine::Vec2 centre = table->getCutCentre();
+    for (engine::Vec2 at : {centre, centre + engine::Vec2(120, 40), centre + engine::Vec2(-90, -110)}) tap(at);
+    runFrames(1);
+    const engine::Image eatenBefore = table->getPizzaPicture()->readPixels();
+    EXPECT_GT(differingPixels(eatenBefore, cutBefore), 0) << "the bites show";
+
+    table = resumeAt<AnBanh>("AnBanh");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(differingPixels(table->getPizzaPicture()->readPixels(), eatenBefore), 0) << "the same bites, in the same places";
+    EXPECT_FALSE(node("hint")->isVisible());
+
+    advance(1);
+    tap("eat-again-button");
+    runFrames(1);
+    const engine::Image whole = table->getPizzaPicture()->readPixels();
+    table = resumeAt<AnBanh>("AnBanh");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(differingPixels(table->getPizzaPicture()->readPixels(), whole), 0) << "eaten again: whole once more";
+    EXPECT_TRUE(node("hint")->isVisible());
+}
+
+TEST_F(SavedPizzaTest, TheMixingStationsKeepWhatIsInTheBowlAndTheStirring) {
+    struct Case { const char* from; const char* station; bool stirred; };
+    const Case cases[] = {{"TronBanhScene", "TronBanhScene", true}, {"RollScene", "TronBanhScene2", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.station);
+        launchToTitle();
+        MixingStation* mixing = std::string(c.from) == c.station
+                                    ? (tap("play-button"), waitForScene(c.station), dynamic_cast<MixingStation*>(sceneLayer()))
+                                    : goTo<MixingStation>(c.from, "automatic", c.station);
+        ASSERT_NE(mixing, nullptr);
+        const engine::Vec2 bowl = node("bowl")->getPosition();
+        auto dropIntoBowl = [&](int i) {
+            touchDown(node("tray-item-" + std::to_string(i))->getPosition());
+            touchMove(bowl);
+            touchUp(bowl);
+            runFrames(1);
+        };
+        dropIntoBowl(1);
+        dropIntoBowl(0);
+        advance(0.6);   // landed
+        const engine::Image before = lastFrame();
+
+        mixing = resumeAt<MixingStation>(c.station);
+        ASSERT_NE(mixing, nullptr);
+        runFrames(1);
+        EXPECT_EQ(mixing->getAddedCount(), 2);
+        EXPECT_FALSE(node("tray-item-0")->isVisible());
+        EXPECT_TRUE(node("bowl-item-1")->isVisible());
+        EXPECT_FALSE(node("hint")->isVisible());
+        EXPECT_EQ(differingPixels(lastFrame(), before), 0) << "the bowl as it was left";
+
+        if (c.stirred) {
+            for (int i = 2; i < 5; ++i) {
+                dropIntoBowl(i);
+                advance(5);   // the water's pour
+            }
+            ASSERT_TRUE(mixing->isAllAdded());
+            touchDown(node("spoon")->getPosition());
+            auto stir = [&](int from, int to) {
+                for (int k = from; k < to; ++k) {
+                    const double angle = 0.3 * k;
+                    touchMove(bowl + engine::Vec2(static_cast<float>(150 * std::cos(angle)), static_cast<float>(150 * std::sin(angle))));
+                    runFrames(1);
+                }
+            };
+            stir(0, 30);
+            const engine::Vec2 spoonAt30 = node("spoon")->getPosition();
+            const uint8_t mixtureAt30 = node("mixture")->getOpacity();
+            stir(30, 35);
+            touchUp(node("spoon")->getPosition());
+            runFrames(1);
+
+            mixing = resumeAt<MixingStation>(c.station);
+            ASSERT_NE(mixing, nullptr);
+            EXPECT_TRUE(mixing->isAllAdded());
+            EXPECT_FLOAT_EQ(mixing->getStirCount(), 30) << "kept to the last ten moves";
+            EXPECT_NEAR(node("spoon")->getPositionX(), spoonAt30.x, 0.01f);
+            EXPECT_NEAR(node("spoon")->getPositionY(), spoonAt30.y, 0.01f);
+            EXPECT_EQ(node("mixture")->getOpacity(), mixtureAt30);
+        }
+        restartHost();
+    }
+}
+
+TEST_F(SavedPizzaTest, TheRolledDoughKeepsItsStage) {
+    launchToTitle();
+    RollScene* roll = goTo<RollScene>("TronBanhScene", "automatic", "RollScene");
+    ASSERT_NE(roll, nullptr);
+    engine::Vec2 finger = node("rolling-pin")->getPosition();
+    touchDown(finger);
+    auto moveBy = [&](engine::Vec2 delta) {
+        finger = finger + delta;
+        touchMove(finger);
+        runFrames(1);
+    };
+    moveBy(roll->getDoughBox().center() - node("rolling-pin")->getPosition());
+    for (int k = 0; k < 125; ++k) moveBy(engine::Vec2(k % 2 ? 3.0f : -3.0f, 0));
+    touchUp(finger);
+    advance(0.3);   // the stage's fade
+    ASSERT_GE(roll->getRollCount(), 120);
+
+    roll = resumeAt<RollScene>("RollScene");
+    ASSERT_NE(roll, nullptr);
+    EXPECT_EQ(roll->getRollCount(), 120);
+    for (int stage = 1; stage <= RollScene::kStageCount; ++stage)
+        EXPECT_EQ(node("dough-stage-" + std::to_string(stage))->getOpacity(), stage == 3 ? 255 : 0) << stage;
+}
+
+TEST_F(SavedPizzaTest, TheSaucePaintedSoFarComesBackWithTheSpoonLoaded) {
+    launchToTitle();
+    SotCaChua* sauce = goTo<SotCaChua>("TronBanhScene2", "automatic", "SotCaChua");
+    ASSERT_NE(sauce, nullptr);
+    engine::Vec2 finger = node("spoon")->getPosition();
+    touchDown(finger);
+    auto moveTipTo = [&](engine::Vec2 point) {
+        finger = finger + (point - sauce->getSpoonTip());
+        touchMove(finger);
+        runFrames(1);
+    };
+    const engine::Vec2 crust = node("crust")->getPosition();
+    moveTipTo(node("sauce-icon")->getPosition());
+    moveTipTo(crust);
+    ASSERT_TRUE(sauce->isPaintingEnabled());
+    for (engine::Vec2 way : {engine::Vec2(-120, 60), engine::Vec2(80, 90), engine::Vec2(150, -40)}) moveTipTo(crust + way);
+    touchUp(finger);
+    runFrames(1);
+    const engine::Image painted = sauce->getSauceMask()->readPixels();
+    EXPECT_TRUE(dataFileExists(SavedPizza::kStationPictureName)) << "kept as the stroke ended";
+
+    sauce = resumeAt<SotCaChua>("SotCaChua");
+    ASSERT_NE(sauce, nullptr);
+    EXPECT_EQ(differingPixels(sauce->getSauceMask()->readPixels(), painted), 0) << "the same sauce, in the same places";
+    EXPECT_TRUE(sauce->isSpoonLoaded());
+    EXPECT_TRUE(sauce->isPaintingEnabled());
+    EXPECT_TRUE(node("forward-button")->isVisible());
+    EXPECT_EQ(node("tip"), nullptr);
+
+    tap("clear-button");
+    runFrames(1);
+    sauce = resumeAt<SotCaChua>("SotCaChua");
+    ASSERT_NE(sauce, nullptr);
+    const engine::Image cleared = sauce->getSauceMask()->readPixels();
+    for (size_t at = 3; at < cleared.getData().size(); at += 4) ASSERT_EQ(cleared.getData()[at], 0) << "cleared stays cleared";
 }
 
 }  // namespace
