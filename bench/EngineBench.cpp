@@ -1,20 +1,19 @@
 // Engine frame benchmarks, drawn headless: a steady scene of 200 sprites with running actions,
 // and a mixed one (particles, labels, draw nodes, clipping, a render texture, per-frame updates).
 // Each reports frame_ms, draw_calls_per_frame and allocs_per_frame: heap allocations made by our code,
-// counted by the replaced global operator new and by malloc called from this program's own code
-// (a steady scene must allocate nothing). mallocs made inside other libraries, the software GL
+// counted by bench/AllocationCounter (the global operator new, and malloc called from this
+// program's own code; a steady scene must allocate nothing). mallocs made inside other libraries, the software GL
 // driver above all, are reported apart as library_mallocs_per_frame: they are not ours to remove.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "bench/AllocationCounter.h"
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/RotateBy.h"
@@ -32,61 +31,6 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-
-namespace {
-std::atomic<uint64_t> ownAllocations{0};
-std::atomic<uint64_t> libraryAllocations{0};
-}
-
-// The linker's bounds of this program's code.
-extern "C" char __executable_start;
-extern "C" char etext;
-
-#if !defined(__SANITIZE_ADDRESS__)
-static void countMalloc(void* caller) {
-    bool ours = caller >= static_cast<void*>(&__executable_start) && caller < static_cast<void*>(&etext);
-    (ours ? ownAllocations : libraryAllocations).fetch_add(1, std::memory_order_relaxed);
-}
-
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-static void* rawAllocate(size_t size) { return __libc_malloc(size); }
-#else
-static void* rawAllocate(size_t size) { return std::malloc(size); }
-#endif
-
-// Every C++ allocation goes through here. The pairs below free with free(), which is right
-// for memory from malloc; GCC cannot see that through the replacement.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-    ownAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = rawAllocate(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-
-#if !defined(__SANITIZE_ADDRESS__)
-// C allocations too (the GL driver's included), through the real allocator.
-extern "C" {
-void* malloc(size_t size) {
-    countMalloc(__builtin_return_address(0));
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    countMalloc(__builtin_return_address(0));
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size) {
-    countMalloc(__builtin_return_address(0));
-    return __libc_realloc(p, size);
-}
-}
-#endif
 
 namespace {
 
@@ -135,13 +79,13 @@ void measureSteadyFrames(benchmark::State& state, Scene* scene) {
     double frameSeconds = 0;
     for (auto _ : state) {
         // Counted around the frame alone: the benchmark's own bookkeeping allocates now and then.
-        uint64_t ownBefore = ownAllocations.load(), libraryBefore = libraryAllocations.load();
+        uint64_t ownBefore = bench::ownAllocations(), libraryBefore = bench::libraryAllocations();
         auto start = std::chrono::steady_clock::now();
         director->mainLoop(1.0f / 60);
         glFinish();   // the frame is done when the software rasteriser is
         frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        own += ownAllocations.load() - ownBefore;
-        library += libraryAllocations.load() - libraryBefore;
+        own += bench::ownAllocations() - ownBefore;
+        library += bench::libraryAllocations() - libraryBefore;
         drawCalls += director->getRenderer().getDrawCallsLastFrame();
         ++frames;
     }
