@@ -26,17 +26,8 @@ protected:
     // Whole-screen pictures of one colour each, and the counter at the last of them.
     void savedPictures(const std::vector<int>& numbers) {
         int wide = static_cast<int>(visibleSize().width), high = static_cast<int>(visibleSize().height);
-        for (int number : numbers) {
-            engine::Color4B colour = colourOf(number);
-            std::vector<uint8_t> rgba(static_cast<size_t>(wide) * high * 4);
-            for (size_t i = 0; i < rgba.size(); i += 4) {
-                rgba[i] = colour.r;
-                rgba[i + 1] = colour.g;
-                rgba[i + 2] = colour.b;
-                rgba[i + 3] = colour.a;
-            }
-            ASSERT_TRUE(engine::Image(wide, high, std::move(rgba)).savePngAtomically(PictureStore::pathOf(number), true));
-        }
+        for (int number : numbers)
+            ASSERT_TRUE(solidImage(wide, high, colourOf(number)).savePngAtomically(PictureStore::pathOf(number), true));
         engine::SettingsStore::getInstance().setIntegerForKey(PictureStore::kCounterKey, numbers.back());
     }
     GalleryScene* showGallery() {

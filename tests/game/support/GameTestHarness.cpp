@@ -259,7 +259,7 @@ void GameTestHarness::writeAsset(const std::string& name, const std::string& con
     writeFile(assetDir_ + name, contents);
 }
 
-void GameTestHarness::writeSolidPicture(const std::string& name, int width, int height, engine::Color4B color) {
+engine::Image GameTestHarness::solidImage(int width, int height, engine::Color4B color) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
     for (size_t pixel = 0; pixel < rgba.size(); pixel += 4) {
         rgba[pixel] = color.r;
@@ -267,7 +267,11 @@ void GameTestHarness::writeSolidPicture(const std::string& name, int width, int 
         rgba[pixel + 2] = color.b;
         rgba[pixel + 3] = color.a;
     }
-    ASSERT_TRUE(engine::Image(width, height, std::move(rgba)).savePngAtomically(assetDir_ + name, true)) << name;
+    return engine::Image(width, height, std::move(rgba));
+}
+
+void GameTestHarness::writeSolidPicture(const std::string& name, int width, int height, engine::Color4B color) {
+    ASSERT_TRUE(solidImage(width, height, color).savePngAtomically(assetDir_ + name, true)) << name;
 }
 
 void GameTestHarness::writeDataFile(const std::string& name, const std::string& contents) {

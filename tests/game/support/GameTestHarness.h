@@ -101,6 +101,8 @@ protected:
     void writeDataFile(const std::string& name, const std::string& contents);
     // A PNG of one colour in the test's asset folder.
     void writeSolidPicture(const std::string& name, int width, int height, engine::Color4B color);
+    // A picture of one colour.
+    static engine::Image solidImage(int width, int height, engine::Color4B color);
     std::string readDataFile(const std::string& name) const;   // "" when missing
     // Searches only the test's asset folder from now on: a game with no assets but what the test wrote.
     void useOnlyTestAssets();
