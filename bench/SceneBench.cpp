@@ -35,7 +35,7 @@ using engine::Director;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSettleFrames = 180;    // 3 s: transitions, hints and intros are over
-constexpr int kMeasuredFrames = 240;  // 4 s: covers the one-second repeats (the oven's hum)
+constexpr int kMeasuredFrames = 600;  // 10 s: the one-second repeats (the oven's hum) and the slower loops
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

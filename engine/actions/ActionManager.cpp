@@ -31,6 +31,7 @@ struct ActionManager::Impl {
     std::vector<std::unique_ptr<TargetActions>> targets;
     std::unordered_map<const Node*, TargetActions*> byTarget;
     std::unordered_map<const Action*, TargetActions*> byAction;   // running actions only
+    std::vector<RefPtr<Node>> releasing;   // kept between compactions for its room
     uint64_t updateCount = 0;
     bool updating = false;
 
@@ -52,6 +53,7 @@ struct ActionManager::Impl {
         // Targets released here may hold the last reference to nodes whose destructors run now:
         // collect them first so the lists are consistent when that happens.
         std::vector<RefPtr<Node>> released;
+        released.swap(releasing);
         for (auto& targetActions : targets) {
             std::erase_if(targetActions->entries, [](const Entry& entry) { return !entry.action; });
             if (targetActions->entries.empty()) {
@@ -62,6 +64,8 @@ struct ActionManager::Impl {
         std::erase_if(targets, [](const std::unique_ptr<TargetActions>& targetActions) {
             return targetActions->entries.empty();
         });
+        released.clear();   // the nodes may go now
+        if (releasing.empty()) releasing.swap(released);
     }
 };
 

@@ -36,6 +36,9 @@ void SoundManager::resetForNewRun() {
     sceneEffects_.clear();
     leavingEffects_.clear();
     repeats_.clear();
+    // Room for the effects a scene keeps before ended ones are dropped: playing one allocates nothing.
+    sceneEffects_.reserve(kEffectsBeforeForgetting);
+    leavingEffects_.reserve(kEffectsBeforeForgetting);
 }
 
 int SoundManager::startEffect(const char* file) {
@@ -86,6 +89,8 @@ void SoundManager::stopEffects(std::vector<int>& handles) {
     std::vector<int> stopping;
     stopping.swap(handles);
     for (int handle : stopping) audio_->stopEffect(handle);   // an ended one stops nothing
+    stopping.clear();
+    if (handles.empty()) handles.swap(stopping);   // the list keeps its room
 }
 
 // --- Repeats ---
