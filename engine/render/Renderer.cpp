@@ -1,6 +1,7 @@
-// Renderer: one shader, one dynamic vertex/index buffer pair, and a stack of targets each with
-// its own clipping levels. Sections: shaders, setup, frames and targets, submitting, flushing,
-// clipping, reading back.
+// Renderer: three shaders (texture times colour, the texture alone, and with the clipping
+// threshold), one dynamic vertex/index buffer pair, and a stack of targets each with its own
+// clipping levels. Sections: shaders, setup, frames and targets, submitting, flushing, clipping,
+// reading back.
 #include "engine/render/Renderer.h"
 
 #include <GLES3/gl3.h>
@@ -35,6 +36,18 @@ void main() {
 }
 )";
 
+// For batches whose every vertex is opaque white: the picture as it is, no colour to carry.
+const char* const kPictureVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_texCoord;
+uniform vec4 u_projection;
+out vec2 v_texCoord;
+void main() {
+    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+}
+)";
+
 // Texture and vertex colour are both premultiplied. The threshold only matters while a clipping
 // stencil is drawn (colour writes are off then): fragments at or below it leave no mark. Every
 // other draw uses the shader built without it: a shader that may discard costs a software
@@ -47,6 +60,16 @@ uniform sampler2D u_texture;
 out vec4 fragColor;
 void main() {
     fragColor = texture(u_texture, v_texCoord) * v_color;
+}
+)";
+
+const char* const kPictureFragmentShader = R"(#version 300 es
+precision highp float;
+in vec2 v_texCoord;
+uniform sampler2D u_texture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(u_texture, v_texCoord);
 }
 )";
 
@@ -80,8 +103,8 @@ GLuint compileShader(GLenum type, const char* source) {
     return shader;
 }
 
-GLuint linkProgram(const char* fragmentSource) {
-    GLuint vertex = compileShader(GL_VERTEX_SHADER, kVertexShader);
+GLuint linkProgram(const char* vertexSource, const char* fragmentSource) {
+    GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexSource);
     GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
     if (!vertex || !fragment) {
         if (vertex) glDeleteShader(vertex);
@@ -112,6 +135,10 @@ constexpr size_t kInitialBatchVertices = 8192;
 constexpr size_t kGpuVertexCapacity = 65536;  // several batches a frame before the buffer is orphaned
 
 Renderer* activeRenderer = nullptr;
+
+bool isOpaqueWhite(const Vertex& vertex) { return (vertex.r & vertex.g & vertex.b & vertex.a) == 255; }
+// The white texture stands in for a missing one, and it is opaque.
+bool isOpaqueTexture(const Texture2D* texture) { return !texture || texture->isOpaque(); }
 
 }  // namespace
 
@@ -144,6 +171,7 @@ struct Renderer::Impl {
     bool ready = false;
     Shader plain;      // every draw but a clipping stencil's
     Shader clipping;   // with the alpha threshold, for stencils
+    Shader picture;    // a plain draw whose vertices are all opaque white: the texture alone
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
@@ -156,6 +184,8 @@ struct Renderer::Impl {
     size_t indexCount = 0;
     GLuint batchTexture = 0;
     BlendFunc batchBlend = BlendFunc::ALPHA_PREMULTIPLIED;
+    bool batchWhite = true;    // every vertex of the batch is opaque white
+    bool batchOpaque = true;   // every pixel the batch draws has alpha 1 (texture and colour opaque)
 
     // Write positions in the GPU buffers; batches follow one another until the buffer is full.
     size_t gpuVertexCapacity = 0, gpuIndexCapacity = 0;
@@ -212,8 +242,10 @@ bool Renderer::init() {
 bool Renderer::isReady() const { return impl_->ready; }
 
 bool Renderer::Impl::init() {
-    for (Shader* shader : {&plain, &clipping}) {
-        shader->program = linkProgram(shader == &plain ? kPlainFragmentShader : kFragmentShader);
+    for (Shader* shader : {&plain, &clipping, &picture}) {
+        shader->program = shader == &plain      ? linkProgram(kVertexShader, kPlainFragmentShader)
+                          : shader == &clipping ? linkProgram(kVertexShader, kFragmentShader)
+                                                : linkProgram(kPictureVertexShader, kPictureFragmentShader);
         if (!shader->program) return false;
         shader->projectionLocation = glGetUniformLocation(shader->program, "u_projection");
         shader->thresholdLocation = glGetUniformLocation(shader->program, "u_alphaThreshold");
@@ -270,7 +302,7 @@ bool Renderer::Impl::init() {
 }
 
 void Renderer::Impl::destroy() {
-    for (Shader* shader : {&plain, &clipping}) {
+    for (Shader* shader : {&plain, &clipping, &picture}) {
         if (shader->program) glDeleteProgram(shader->program);
         *shader = Shader{};
     }
@@ -316,7 +348,7 @@ void Renderer::beginFrame(uint32_t framebuffer, Size designSize, int viewportX, 
     glDisable(GL_DITHER);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    for (Impl::Shader* shader : {&m.plain, &m.clipping}) {
+    for (Impl::Shader* shader : {&m.plain, &m.clipping, &m.picture}) {
         shader->uploadedThreshold = -1;
         shader->uploadedProjection = {};
     }
@@ -434,6 +466,9 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Quad& q
     index[3] = static_cast<uint16_t>(base + 2);
     index[4] = static_cast<uint16_t>(base + 1);
     index[5] = static_cast<uint16_t>(base + 3);
+    m.batchWhite = m.batchWhite && isOpaqueWhite(c[0]) && isOpaqueWhite(c[1]) && isOpaqueWhite(c[2]) &&
+                   isOpaqueWhite(c[3]);
+    m.batchOpaque = m.batchOpaque && isOpaqueTexture(texture) && (c[0].a & c[1].a & c[2].a & c[3].a) == 255;
     m.vertexCount += 4;
     m.indexCount += 6;
 }
@@ -458,6 +493,9 @@ void Renderer::drawTriangles(const Texture2D* texture, BlendFunc blend, const Ve
         out[i] = static_cast<uint16_t>(base + indices[i]);
     }
     std::memcpy(&m.vertices[base], vertices, vertexCount * sizeof(Vertex));
+    for (size_t i = 0; i < vertexCount && m.batchWhite; ++i) m.batchWhite = isOpaqueWhite(vertices[i]);
+    m.batchOpaque = m.batchOpaque && isOpaqueTexture(texture);
+    for (size_t i = 0; i < vertexCount && m.batchOpaque; ++i) m.batchOpaque = vertices[i].a == 255;
     m.vertexCount += vertexCount;
     m.indexCount += indexCount;
 }
@@ -499,7 +537,9 @@ void Renderer::Impl::flush() {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, u)));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), offset(offsetof(Vertex, r)));
 
-    Shader& shader = threshold < 1 ? clipping : plain;
+    // A colour of opaque white multiplies by exactly one: those batches skip the multiply and
+    // the colour's interpolation, which a software rasteriser pays for at every pixel.
+    Shader& shader = threshold < 1 ? clipping : batchWhite ? picture : plain;
     glUseProgram(shader.program);
     const Target& t = target();
     std::array<float, 4> projection = {2.0f / t.designSize.width, 2.0f / t.designSize.height, -1.0f, -1.0f};
@@ -513,8 +553,14 @@ void Renderer::Impl::flush() {
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, batchTexture);
-    glEnable(GL_BLEND);
-    glBlendFunc(batchBlend.src, batchBlend.dst);
+    // Over an opaque source, (ONE, ONE_MINUS_SRC_ALPHA) keeps nothing of the destination: the
+    // same pixels come out without blending, and the rasteriser need not read the target.
+    if (batchOpaque && batchBlend == BlendFunc::ALPHA_PREMULTIPLIED) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(batchBlend.src, batchBlend.dst);
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
                    reinterpret_cast<const void*>(gpuIndexCursor * sizeof(uint16_t)));
     glBindVertexArray(0);
@@ -525,6 +571,8 @@ void Renderer::Impl::flush() {
     verticesDrawn += static_cast<uint32_t>(vertexCount);
     vertexCount = 0;
     indexCount = 0;
+    batchWhite = true;
+    batchOpaque = true;
 }
 
 // --- Clipping ---

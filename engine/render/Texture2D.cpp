@@ -11,6 +11,16 @@
 #include "engine/render/Renderer.h"
 
 namespace engine {
+namespace {
+
+bool allOpaque(const uint8_t* pixels, size_t count) {
+    if (!pixels) return false;
+    for (size_t i = 0; i < count; ++i)
+        if (pixels[i * 4 + 3] != 255) return false;
+    return true;
+}
+
+}  // namespace
 
 RefPtr<Texture2D> Texture2D::createWithImage(const Image& image) {
     if (image.isEmpty()) {
@@ -55,6 +65,7 @@ RefPtr<Texture2D> Texture2D::createWithPremultipliedPixels(const uint8_t* pixels
     texture->name_ = name;
     texture->width_ = width;
     texture->height_ = height;
+    texture->opaque_ = allOpaque(pixels, static_cast<size_t>(width) * height);
     return texture;
 }
 
@@ -67,6 +78,7 @@ Texture2D::~Texture2D() {
 void Texture2D::updatePixels(const uint8_t* pixels) {
     if (!pixels || getName() == 0) return;
     Renderer::textureWillChange(getName());
+    opaque_ = allOpaque(pixels, static_cast<size_t>(width_) * height_);
     glBindTexture(GL_TEXTURE_2D, getName());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (!page_) {

@@ -32,6 +32,10 @@ public:
     int getPixelsHigh() const { return height_; }
     Size getContentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
 
+    // True when every pixel given to it has alpha 255 (false for a texture made without pixels,
+    // such as a render target's): such a picture drawn over something hides it wholly.
+    bool isOpaque() const { return opaque_; }
+
     // Replaces the pixels (premultiplied RGBA8, top row first), same size.
     void updatePixels(const uint8_t* pixels);
 
@@ -67,6 +71,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool flippedVertically_ = false;
+    bool opaque_ = false;
     std::string path_;
     RefPtr<Texture2D> page_;
     int pageX_ = 0, pageY_ = 0;

@@ -159,3 +159,56 @@ TEST_F(SpriteDrawTest, SpriteOfAMissingFileIsEmptyAndDrawsNothing) {
     endScreenFrame();
     EXPECT_EQ(renderer().getDrawCallsLastFrame(), 0u);
 }
+
+TEST_F(SpriteDrawTest, OpaqueAndSeeThroughSpritesOfOneBatchShowWhatIsBelowRightly) {
+    // Over a blue ground, sprites one texel a pixel; a 4x4 picture whose left half is clear
+    // tells an opaque picture from one that is not. Every case is one batch of two sprites.
+    const Color4B red{255, 0, 0, 255};
+    std::vector<uint8_t> halfClear;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) halfClear.insert(halfClear.end(), {255, 0, 0, static_cast<uint8_t>(x < 2 ? 0 : 255)});
+    RefPtr<Texture2D> opaque = solidTexture(4, 4, red);
+    RefPtr<Texture2D> seeThrough = Texture2D::createWithImage(Image(4, 4, halfClear));
+    ASSERT_TRUE(opaque && seeThrough);
+    EXPECT_TRUE(opaque->isOpaque());
+    EXPECT_FALSE(seeThrough->isOpaque());
+    EXPECT_FALSE(solidTexture(4, 4, {255, 0, 0, 254})->isOpaque()) << "one level short of opaque";
+    EXPECT_FALSE(Texture2D::createWithPremultipliedPixels(nullptr, 4, 4)->isOpaque()) << "no pixels yet";
+
+    const Color4B blue{0, 0, 255, 255};
+    struct Case {
+        Texture2D* texture;
+        Color3B tint;
+        uint8_t opacity;   // of the second sprite; the first is white and opaque
+        Color4B left, right;   // the second sprite's left and right halves
+        const char* why;
+    };
+    const Case cases[] = {
+        {opaque.get(), {255, 255, 255}, 255, red, red, "opaque picture, white: the picture"},
+        {opaque.get(), {0, 255, 255}, 255, {0, 0, 0, 255}, {0, 0, 0, 255}, "opaque picture, tinted: the tint"},
+        {opaque.get(), {255, 255, 255}, 128, {128, 0, 127, 255}, {128, 0, 127, 255}, "half opacity: blended"},
+        {seeThrough.get(), {255, 255, 255}, 255, blue, red, "clear texels show the ground"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RefPtr<Node> root = Node::create();
+        root->addChild(render_test::block(0, 0, 200, 200, blue));
+        root->addChild(spriteAt(c.texture, 50, 50));
+        RefPtr<Sprite> second = spriteAt(c.texture, 100, 100);
+        second->setColor(c.tint);
+        second->setOpacity(c.opacity);
+        root->addChild(second);
+        beginScreenFrame();
+        root->visit(renderer(), DrawState{});
+        EXPECT_TRUE(pixelNear(readPixel(99, 100), c.left, 1));
+        EXPECT_TRUE(pixelNear(readPixel(101, 100), c.right, 1));
+        EXPECT_TRUE(pixelNear(readPixel(51, 50), red, 0)) << "the first sprite";
+        EXPECT_TRUE(pixelNear(readPixel(120, 120), blue, 0)) << "the ground beside them";
+        endScreenFrame();
+        EXPECT_EQ(renderer().getDrawCallsLastFrame(), 2u) << "the ground, then both sprites";
+    }
+
+    // New pixels with a clear part make the picture see-through again.
+    opaque->updatePixels(halfClear.data());
+    EXPECT_FALSE(opaque->isOpaque());
+}
