@@ -156,7 +156,7 @@ void Director::mainLoop(float dt, FrameDrawing drawing) {
 #if defined(__GLIBC__)
     // What the scene that left freed sits in the heaps' free lists, in pieces between what
     // stays; glibc gives the system back only the top of a heap by itself. Once a scene, the
-    // whole pages come back (3 MB at the peak of a pizza).
+    // whole pages come back (2 MB at the peak of a pizza).
     if (sceneLeft) malloc_trim(0);
 #endif
 }
