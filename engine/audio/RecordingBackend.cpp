@@ -10,11 +10,13 @@ namespace engine {
 
 RecordingBackend::RecordingBackend(int channelCount, bool keepCalls)
     : keepCalls_(keepCalls), channels_(std::max(1, channelCount)) {
-    // Room for a whole game's sounds at once: a sound in a steady frame does not grow the list.
-    if (keepCalls_) calls_.reserve(kReservedCalls);
+    // Room for every call kept: a sound in a steady frame never grows the list.
+    if (keepCalls_) calls_.reserve(kKeptCalls);
 }
 
 RecordingBackend::Call& RecordingBackend::record(std::string op, std::string file) {
+    if (keepCalls_ && calls_.size() == kKeptCalls)
+        calls_.erase(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(kKeptCalls / 2));
     Call& call = keepCalls_ ? calls_.emplace_back() : (scratch_ = Call{});
     call.time = trace::now();   // game time, from the Director's clock
     call.op = std::move(op);

@@ -43,6 +43,9 @@ public:
     void resumeMusic() override;
     bool isMusicPlaying() override;
 
+    // The calls so far, oldest first. A long run keeps the latest ones only: when kKeptCalls are
+    // held, the older half goes, so an hour of games does not grow the list.
+    static constexpr size_t kKeptCalls = 4096;
     const std::vector<Call>& getCalls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
     // Nothing plays, so an effect lasts until stopped; this ends one as if it had played out.
@@ -61,7 +64,6 @@ private:
     int takeChannel();
 
     std::vector<Call> calls_;
-    static constexpr size_t kReservedCalls = 4096;
     bool keepCalls_;
     Call scratch_;   // where calls go when they are not kept
     std::vector<Channel> channels_;

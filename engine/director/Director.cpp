@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/actions/ActionManager.h"
 #include "engine/system/Log.h"
@@ -141,6 +144,7 @@ void Director::mainLoop(float dt, FrameDrawing drawing) {
     applyPendingScene();
     if (drawing == FrameDrawing::Draw) drawScene();
     runDeferredWork();
+    const bool sceneLeft = sceneLeft_;
     if (sceneLeft_) {
         // The pictures of a scene that left go with it (the cache alone holds them now); a
         // scene that comes back loads them again.
@@ -149,6 +153,12 @@ void Director::mainLoop(float dt, FrameDrawing drawing) {
     }
     // The pictures loaded this frame join pages, so that the next frame draws them together.
     if (renderer_->isReady()) TextureCache::getInstance().packNewPictures(pendingScene_ || isInTransition());
+#if defined(__GLIBC__)
+    // What the scene that left freed sits in the heaps' free lists, in pieces between what
+    // stays; glibc gives the system back only the top of a heap by itself. Once a scene, the
+    // whole pages come back (2 MB at the peak of a pizza).
+    if (sceneLeft) malloc_trim(0);
+#endif
 }
 
 void Director::drawScene() {

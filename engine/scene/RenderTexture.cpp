@@ -1,5 +1,8 @@
 #include "engine/scene/RenderTexture.h"
 
+#include <GLES3/gl3.h>
+
+#include <cstring>
 #include <utility>
 
 #include "engine/system/Log.h"
@@ -12,7 +15,22 @@
 namespace engine {
 namespace {
 Renderer& sharedRenderer() { return Renderer::getInstance(); }
+
+// A software GL driver (llvmpipe) draws on threads, a scene of work per target, and keeps each
+// scene with the textures it drew with until it reuses that scene, first free one first. A
+// render texture drawn in a frame starts a second scene while the first is still drawn, so the
+// driver holds more scenes, and whatever those drew with (pages a scene change then freed) stays
+// allocated until much later: 24 MB after one pizza, and the peak of the next one that much
+// higher. Waiting for the picture lets the driver reuse its first scene each time. Hardware
+// drivers keep no such scenes and do not wait.
+void letTheDriverReuseItsWork() {
+    static const bool software = [] {
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        return renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+    }();
+    if (software) glFinish();
 }
+}  // namespace
 
 RefPtr<RenderTexture> RenderTexture::create(int width, int height) {
     RefPtr<RenderTexture> renderTexture(new RenderTexture());
@@ -62,6 +80,7 @@ void RenderTexture::end() {
     }
     sharedRenderer().popTarget();
     begun_ = false;
+    letTheDriverReuseItsWork();
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {

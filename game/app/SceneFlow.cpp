@@ -57,7 +57,10 @@ RefPtr<Scene> resumedStation(const SceneChange& row) {
 // Each station reached is saved; a finished plate, or a game given up at its first station, is forgotten.
 void keepTheGame(const std::string& from, const std::string& to) {
     if (to == "HomeScene") {
-        if (from == "AnBanh" || from == "TronBanhScene") SavedPizza::forget();
+        if (from == "AnBanh" || from == "TronBanhScene") {
+            SavedPizza::forget();
+            Pizza::forgetCurrent();   // the next Play builds its own; the title needs none
+        }
         return;
     }
     if (from != "launch") SavedPizza::save(to);

@@ -1,5 +1,5 @@
-// Pizza: see Pizza.h. The current instance lives in one static reference; reset1() drops it, and
-// callers that still hold a reference of their own keep the old, emptied instance.
+// Pizza: see Pizza.h. The current instance lives in one static reference; reset1() and
+// forgetCurrent() drop it; callers that still hold a reference of their own keep the old instance.
 #include "game/state/Pizza.h"
 
 #include "engine/director/Director.h"
@@ -64,6 +64,8 @@ void Pizza::addNode(Sprite* sprite) {
     if (!container_ || !sprite) return;
     container_->addChild(sprite, sprite->getLocalZOrder());
 }
+
+void Pizza::forgetCurrent() { currentPizza().reset(); }
 
 void Pizza::reset1() {
     RefPtr<Pizza> self(this);   // the current reference may be the last one

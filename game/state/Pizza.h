@@ -34,6 +34,11 @@ public:
     // Discards this pizza as the current one: its container leaves its parent, it forgets the
     // container and drops its toppings. The next getInstance() builds a new, blank pizza.
     void reset1();
+    // Lets the current pizza go once its game is over (the table left for the title), without
+    // taking it off the screen: a scene still showing its container keeps those nodes until it
+    // goes. Its base picture and pictures are freed with them instead of waiting for the next
+    // pizza. The next getInstance() builds a new, blank pizza.
+    static void forgetCurrent();
 
     // Crust and sauce, drawn in screen coordinates by the sauce station; null if the GL objects
     // could not be made (then the pizza simply shows no base).

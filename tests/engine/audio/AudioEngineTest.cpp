@@ -177,6 +177,20 @@ TEST_F(AudioTest, RecordingBackendLogsEveryCallAndTracksMusic) {
     EXPECT_FLOAT_EQ(effect.gain, 0.25f);
 }
 
+TEST_F(AudioTest, RecordingBackendKeepsTheLatestCallsOfALongRunInTheRoomItStartedWith) {
+    RecordingBackend& backend = useRecording(4);
+    const size_t room = backend.getCalls().capacity();
+    const size_t played = 3 * RecordingBackend::kKeptCalls + 5;   // an hour of games' sounds
+    for (size_t i = 0; i < played; ++i) audio().playEffect("pop.wav", false, 1.0f + static_cast<float>(i) / played);
+    const std::vector<RecordingBackend::Call>& calls = backend.getCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_LE(calls.size(), RecordingBackend::kKeptCalls);
+    EXPECT_GE(calls.size(), RecordingBackend::kKeptCalls / 2) << "the latest half at least stays";
+    EXPECT_EQ(calls.capacity(), room) << "the list never grew";
+    EXPECT_FLOAT_EQ(calls.back().pitch, 1.0f + static_cast<float>(played - 1) / played) << "the last call is kept";
+    for (size_t i = 1; i < calls.size(); ++i) ASSERT_LT(calls[i - 1].pitch, calls[i].pitch) << "oldest first";
+}
+
 // The app in the background: everything holds, and what played goes on from where it was.
 TEST_F(AudioTest, PauseAllHoldsEverythingAndResumeAllLetsGoOnlyWhatPlayed) {
     struct Case {

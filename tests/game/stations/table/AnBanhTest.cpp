@@ -11,6 +11,7 @@
 #include "engine/system/SettingsStore.h"
 #include "engine/director/TransitionScene.h"
 #include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/RenderTexture.h"
 #include "game/keepsakes/PictureStore.h"
@@ -358,6 +359,24 @@ TEST_F(AnBanhTest, HomeAndTheStarDoWhatTheySay) {
     runFrames(1);
     EXPECT_NE(dynamic_cast<engine::TransitionSlideInL*>(engine::Director::getInstance()->getRunningScene()), nullptr);
     EXPECT_TRUE(waitForScene("HomeScene"));
+}
+
+TEST_F(AnBanhTest, HomeLetsTheFinishedPizzaGoOnceTheTableHasGone) {
+    showEating(1);
+    advance(0.6);
+    const int finished = Pizza::getInstance()->getSerial();
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    ASSERT_NE(cache.getTextureForKey("sau_nuong.png"), nullptr) << "the baked look is the pizza's own picture";
+
+    tap("home-button");
+    EXPECT_FALSE(Pizza::hasCurrent()) << "the game is over: nothing carries its pizza on";
+    runFrames(1);
+    ASSERT_TRUE(engine::Director::getInstance()->isInTransition());
+    EXPECT_NE(eating_->getChildByTag(Pizza::kContainerTag), nullptr) << "the table slides out with its pizza on it";
+    ASSERT_TRUE(waitForScene("HomeScene"));
+    runFrames(1);
+    EXPECT_EQ(cache.getTextureForKey("sau_nuong.png"), nullptr) << "the pizza's pictures went with the table";
+    EXPECT_NE(Pizza::getInstance()->getSerial(), finished) << "the next pizza starts blank";
 }
 
 TEST_F(AnBanhTest, EatingEverythingLeavesAnEmptyPlateAndNothingMore) {
