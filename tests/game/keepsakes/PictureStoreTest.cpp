@@ -122,6 +122,61 @@ TEST_F(PictureStoreTest, ASaveWhileTheLastIsOnItsWayIsNotTaken) {
     EXPECT_EQ(saveOne(), 2) << "taken again once the last is on disk";
 }
 
+// As on a device: no frame waits for the driver, the pixels are read in a later frame. Whenever
+// they are wanted (a gallery opened in the tap's own frame, a host stopping at once, the frames
+// going on), the picture is the one the tap drew.
+TEST_F(PictureStoreTest, WithoutWaitingFramesThePictureIsTheTapsWhenAskedForAtOnceOrLater) {
+    engine::Director* director = engine::Director::getInstance();
+    const std::string reference = (saveOne(), bytesOf(dataDir() + "IMGE_1.png"));   // frames that wait
+    director->setBackgroundWork(engine::Director::BackgroundWork::Asynchronous);
+    enum class Asked { InTheTapsFrame, ByAHostStopping, AfterFrames };
+    for (Asked asked : {Asked::InTheTapsFrame, Asked::ByAHostStopping, Asked::AfterFrames}) {
+        SCOPED_TRACE(static_cast<int>(asked));
+        RefPtr<engine::Sprite> square = engine::Sprite::create("square.png");
+        square->setPosition(50, 40);
+        const int number = PictureStore::savePicture(engine::Size(100, 80), {square.get()});
+        ASSERT_GT(number, 0);
+        square->setPosition(-100, -100);   // moved away at once: the picture still has it
+        if (asked == Asked::InTheTapsFrame) {
+            std::shared_ptr<const engine::Image> pixels = PictureStore::pictureBeingWritten(number);
+            ASSERT_TRUE(pixels) << "a gallery opened now shows the picture";
+            ASSERT_EQ(pixels->getWidth(), 100);
+            ASSERT_EQ(pixels->getHeight(), 80);
+            const uint8_t* middle = &pixels->getData()[(static_cast<size_t>(79 - 40) * 100 + 50) * 4];
+            EXPECT_EQ((engine::Color4B{middle[0], middle[1], middle[2], middle[3]}), kRed);
+        } else if (asked == Asked::AfterFrames) {
+            runFrames(3);
+        }
+        director->waitForBackgroundWork();   // what a host does before it stops
+        EXPECT_FALSE(PictureStore::isSaving());
+        EXPECT_EQ(bytesOf(dataDir() + PictureStore::fileName(number)), reference);
+    }
+}
+
+// The station keeps the picture it saves into made ahead; each save starts it afresh.
+TEST_F(PictureStoreTest, APictureKeptReadyIsClearedForEachSaveAndSavesWhatAFreshOneWould) {
+    RefPtr<engine::Sprite> square = engine::Sprite::create("square.png");
+    auto saveWithSquareAt = [&](Vec2 at) {
+        square->setPosition(at);
+        int number = PictureStore::savePicture(engine::Size(100, 80), {square.get()});
+        finishSaves();
+        return bytesOf(dataDir() + PictureStore::fileName(number));
+    };
+    const std::string freshLeft = saveWithSquareAt({20, 40}), freshRight = saveWithSquareAt({80, 40});
+    ASSERT_NE(freshLeft, freshRight);
+    {
+        RefPtr<engine::Ref> kept = PictureStore::keepCanvasReady(engine::Size(100, 80));
+        EXPECT_EQ(saveWithSquareAt({20, 40}), freshLeft);
+        EXPECT_EQ(saveWithSquareAt({80, 40}), freshRight) << "nothing of the picture before is left";
+        const int number = PictureStore::savePicture(engine::Size(60, 50), {square.get()});
+        finishSaves();
+        engine::Image other;   // another size makes its own
+        ASSERT_TRUE(other.loadFile(dataDir() + PictureStore::fileName(number)));
+        EXPECT_EQ(other.getWidth(), 60);
+    }
+    EXPECT_EQ(saveWithSquareAt({20, 40}), freshLeft) << "the keeper gone, saves make their own again";
+}
+
 TEST_F(PictureStoreTest, NumbersNeverRunOut) {
     struct Case { const char* counter; std::vector<const char*> files; int expected, next; const char* why; };
     const Case cases[] = {
