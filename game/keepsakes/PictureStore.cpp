@@ -79,12 +79,15 @@ CanvasKeeper::~CanvasKeeper() {
     if (keptCanvas() == this) keptCanvas() = nullptr;
 }
 
-// The save whose picture the driver is still drawing (one at most: one save at a time).
+// The save whose picture is not read yet (one at most: one save at a time).
 struct PendingPixels {
     int number = 0;
     RefPtr<engine::RenderTexture> picture;   // read once drawn, kept until then
     engine::DrawingFence drawn;
     int framesWaited = 0;
+    std::vector<uint8_t> pixels;   // top row first, rowsRead of them so far
+    int rowsRead = 0;
+    bool failed = false;
     std::function<void(std::shared_ptr<const engine::Image>)> then;   // hands the pixels on to be written
 };
 
@@ -93,36 +96,59 @@ std::optional<PendingPixels>& pendingPixels() {
     return pending;
 }
 
-// Main thread: reads the pending picture's pixels (waiting for the driver if it is not done
-// drawing it yet), keeps them for the gallery and sends them to be written.
+// A picture is read a quarter at a time, one part a frame: a screen-sized copy out of the driver
+// costs milliseconds.
+constexpr int kPartsToRead = 4;
+
+// Main thread: reads up to `rows` more rows of the pending picture (waiting for the driver if it
+// is not done drawing it yet). True when every row is read or the reading failed.
+bool readPendingRows(PendingPixels& pending, int rows) {
+    const int width = pending.picture->getPixelsWide(), height = pending.picture->getPixelsHigh();
+    if (pending.pixels.empty()) pending.pixels.resize(static_cast<size_t>(width) * height * 4);
+    rows = std::min(rows, height - pending.rowsRead);
+    if (pending.failed || rows <= 0) return true;
+    uint8_t* at = pending.pixels.data() + static_cast<size_t>(pending.rowsRead) * width * 4;
+    if (!pending.picture->readRows(pending.rowsRead, rows, at)) pending.failed = true;   // logged
+    pending.rowsRead += rows;
+    return pending.failed || pending.rowsRead == height;
+}
+
+// Main thread: reads what is left of the pending picture, keeps its pixels for the gallery and
+// sends them to be written.
 void takePendingPixels() {
     if (!pendingPixels()) return;
     PendingPixels pending = std::move(*pendingPixels());
     pendingPixels().reset();
-    engine::Image image = pending.picture->readPixels();
+    readPendingRows(pending, pending.picture->getPixelsHigh());
+    std::shared_ptr<const engine::Image> pixels;   // null: not read, the save fails
+    if (!pending.failed)
+        pixels = std::make_shared<const engine::Image>(pending.picture->getPixelsWide(),
+                                                       pending.picture->getPixelsHigh(), std::move(pending.pixels));
     pending.picture.reset();
-    std::shared_ptr<const engine::Image> pixels;   // null: not read (logged by the picture), the save fails
-    if (!image.isEmpty()) pixels = std::make_shared<const engine::Image>(std::move(image));
     beingWritten()[pending.number] = pixels;
     pending.then(std::move(pixels));
 }
 
-// At the end of the tap's frame and the frames after it, until the pixels are read: from the next
-// frame on, once the driver has drawn the picture (reading it then costs only the copy). The
-// second frame after the tap reads them anyway, so a picture is never held up for long, nor a
-// host that waits for the background work before it stops.
+// At the end of the tap's frame and of the frames after it, until the picture is read: from the
+// next frame on, once the driver has drawn it, a part a frame (reading then costs only the copy).
+// The second frame after the tap starts reading anyway, so a picture is never held up for long,
+// nor a host that waits for the background work before it stops.
 constexpr int kFramesToWaitForPixels = 2;
 
 void collectPixels() {
     if (!pendingPixels()) return;   // a gallery took them already
     PendingPixels& pending = *pendingPixels();
-    bool ready = pending.framesWaited > 0 && pending.drawn.isPassed();
-    if (!ready && pending.framesWaited < kFramesToWaitForPixels) {
-        ++pending.framesWaited;
-        engine::Worker::getInstance().postToMainThread(collectPixels);
-        return;
+    if (pending.rowsRead == 0) {
+        bool drawn = pending.framesWaited > 0 && pending.drawn.isPassed();
+        if (!drawn && pending.framesWaited < kFramesToWaitForPixels) {
+            ++pending.framesWaited;
+            engine::Worker::getInstance().postToMainThread(collectPixels);
+            return;
+        }
     }
-    takePendingPixels();
+    const int part = (pending.picture->getPixelsHigh() + kPartsToRead - 1) / kPartsToRead;
+    if (readPendingRows(pending, part)) takePendingPixels();
+    else engine::Worker::getInstance().postToMainThread(collectPixels);
 }
 
 // On the worker, after the counter's own job: encodes and puts the picture in place, then reports
@@ -280,7 +306,7 @@ int PictureStore::savePicture(engine::Size size, const std::vector<engine::Node*
         settings.setIntegerForKey(kCounterKey, counterBefore);
         return 0;
     }
-    // The pixels are read a frame or two later, once the driver has drawn them (or at once when a
+    // The pixels are read over the next frames, once the driver has drawn them (or at once when a
     // gallery asks for them); the counter is written meanwhile.
     beingWritten()[number] = nullptr;
     auto counterOnDisk = std::make_shared<bool>(false);   // worker only, set before the picture's job runs
@@ -288,11 +314,14 @@ int PictureStore::savePicture(engine::Size size, const std::vector<engine::Node*
         *counterOnDisk = engine::SettingsStore::writeSnapshot(counterSnapshot);   // logs a failure
     });
     const std::string path = folder + fileName(number);
-    pendingPixels() = PendingPixels{number, picture, engine::Director::getInstance()->getRenderer().fenceDrawing(), 0,
-                                    [=, ended = std::move(ended)](std::shared_ptr<const engine::Image> pixels) mutable {
-                                        writePicture(std::move(pixels), path, number, counter, counterBefore,
-                                                     counterOnDisk, std::move(ended));
-                                    }};
+    PendingPixels pending;
+    pending.number = number;
+    pending.picture = picture;
+    pending.drawn = engine::Director::getInstance()->getRenderer().fenceDrawing();
+    pending.then = [=, ended = std::move(ended)](std::shared_ptr<const engine::Image> pixels) mutable {
+        writePicture(std::move(pixels), path, number, counter, counterBefore, counterOnDisk, std::move(ended));
+    };
+    pendingPixels() = std::move(pending);
     engine::Worker::getInstance().postToMainThread(collectPixels);
     return number;
 }

@@ -1,8 +1,8 @@
 // PictureStore: the player's saved pictures, "IMGE_<n>.png" in the writable directory, numbered by
 // the counter "image22". A picture is never overwritten: the counter is on disk before the file
 // is written, and a new number lies past every picture on disk even when the settings were lost.
-// The tap only draws; the pixels are read a frame or two later, once the driver has drawn them,
-// so the tap's frame does not wait for it. The counter's flush and the PNG (encoded,
+// The tap only draws; the pixels are read over the next frames, once the driver has drawn them,
+// so no frame waits for it. The counter's flush and the PNG (encoded,
 // renamed into place, so a file is whole or absent) follow in that order on the engine's worker.
 // A failed save is logged once, gives its number back, leaves the other pictures alone, and is
 // reported to the caller so the player can be shown it. One save at a time: a tap while one is on its way is not
