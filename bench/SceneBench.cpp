@@ -5,7 +5,8 @@
 //                                      our code, draw calls, frame time (to glFinish)
 //   scene_bench save-stall DATA_DIR    the eating station with the host's asynchronous background
 //                                      work: frames after a tap on the save button that miss the
-//                                      budget (16.7 ms or 1.5 x the steady frame, the larger)
+//                                      budget (16.7 ms or 1.5 x the steady frame, the larger), each
+//                                      frame's time, and as many frames before the tap over it
 //   scene_bench gallery DATA_DIR       time from making the gallery to its first whole frame (the
 //                                      page shown decoded and drawn)
 // Exit 1 when the host cannot start, 2 on bad arguments.
@@ -36,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSettleFrames = 180;    // 3 s: transitions, hints and intros are over
 constexpr int kMeasuredFrames = 600;  // 10 s: the one-second repeats (the oven's hum) and the slower loops
+constexpr int kSaveFrames = 90;       // the tap's frame and the 89 after it
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -123,19 +125,26 @@ int measureSaveStall(hosts::HeadlessHost& host) {
     for (int i = 0; i < 120; ++i) steady.push_back(timedFrame(host));
     double steadyMs = median(steady);
     double budget = std::max(1000.0 / 60, steadyMs * 1.5);
+    auto overBudget = [&](auto begin, auto end) {
+        return static_cast<int>(std::count_if(begin, end, [&](double ms) { return ms > budget; }));
+    };
     // The tap is delivered at the start of a frame, so its work counts in that frame.
     auto start = Clock::now();
     if (!tapNode("save-button")) return 1;
     host.runFrame();
     glFinish();
     std::vector<double> after{msSince(start)};
-    for (int i = 1; i < 90; ++i) after.push_back(timedFrame(host));
-    int missed = static_cast<int>(std::count_if(after.begin(), after.end(), [&](double ms) { return ms > budget; }));
+    for (int i = 1; i < kSaveFrames; ++i) after.push_back(timedFrame(host));
+    int missed = overBudget(after.begin(), after.end());
     double worst = *std::max_element(after.begin(), after.end());
     director->waitForBackgroundWork();
+    // The same count over the last steady frames before the tap: what the machine's load alone misses.
+    int missedBefore = overBudget(steady.end() - kSaveFrames, steady.end());
     std::printf("{\"save_stall_frames\":%d,\"steady_frame_ms\":%.3f,\"budget_ms\":%.3f,\"tap_frame_ms\":%.3f,"
-                "\"worst_frame_ms\":%.3f}\n",
-                missed, steadyMs, budget, after[0], worst);
+                "\"worst_frame_ms\":%.3f,\"steady_over_budget\":%d,\"frames_ms\":[",
+                missed, steadyMs, budget, after[0], worst, missedBefore);
+    for (size_t i = 0; i < after.size(); ++i) std::printf("%s%.2f", i ? "," : "", after[i]);
+    std::printf("]}\n");
     return 0;
 }
 

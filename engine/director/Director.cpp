@@ -180,6 +180,7 @@ void Director::runDeferredWork() {
     }
     // Work queued by the deferred work itself waits for the next frame.
     Worker& worker = Worker::getInstance();
+    worker.runBehindFrames();   // no frame waits for it: it gives way to their drawing
     worker.runAfterDrawWork();
     worker.runPosted(false);
 }

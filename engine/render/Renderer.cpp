@@ -685,4 +685,13 @@ void Renderer::readPixels(int x, int y, int width, int height, uint8_t* out) {
         std::swap_ranges(out + top * rowBytes, out + (top + 1) * rowBytes, out + bottom * rowBytes);
 }
 
+DrawingFence Renderer::fenceDrawing() {
+    Impl& m = *impl_;
+    if (!m.ready) return DrawingFence();
+    m.flush();
+    GLsync sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();   // the driver starts on it now, not at the end of the frame
+    return DrawingFence(sync);
+}
+
 }  // namespace engine

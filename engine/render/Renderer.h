@@ -15,6 +15,7 @@
 #include "engine/base/Color.h"
 #include "engine/base/Size.h"
 #include "engine/render/BlendFunc.h"
+#include "engine/render/DrawingFence.h"
 #include "engine/render/Vertex.h"
 
 namespace engine {
@@ -67,6 +68,9 @@ public:
     // Reads the current target's pixels (RGBA8 as stored, premultiplied), top row first.
     // (x, y) is the bottom-left pixel of the region, counted from the target's bottom left.
     void readPixels(int x, int y, int width, int height, uint8_t* out);
+    // Sends the drawing submitted so far to the driver and marks its end: once the fence has
+    // passed, readPixels of what it drew does not wait for the driver.
+    DrawingFence fenceDrawing();
 
     // Counters of the last finished frame (beginFrame to endFrame), for benchmarks.
     uint32_t getDrawCallsLastFrame() const { return drawCallsLastFrame_; }

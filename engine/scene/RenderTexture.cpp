@@ -108,6 +108,23 @@ Image RenderTexture::readPixels() {
     return Image(width_, height_, std::move(pixels));
 }
 
+bool RenderTexture::readRows(int top, int count, uint8_t* out) {
+    if (!target_ || !out || top < 0 || count <= 0 || top + count > height_) {
+        log::warn("RenderTexture: rows ", top, " to ", top + count, " of a ", width_, "x", height_,
+                  " picture cannot be read");
+        return false;
+    }
+    Renderer& renderer = sharedRenderer();
+    if (!renderer.isReady()) {
+        log::warn("RenderTexture: no renderer to read pixels with");
+        return false;
+    }
+    if (!begun_) renderer.pushTarget(target_->getFramebuffer(), width_, height_);
+    renderer.readPixels(0, height_ - top - count, width_, count, out);   // GL counts rows from the bottom
+    if (!begun_) renderer.popTarget();
+    return true;
+}
+
 namespace {
 
 // The full path a save goes to: a name is in the writable directory, a full path is kept.

@@ -40,6 +40,10 @@ public:
 
     // The picture as stored (premultiplied), top row first.
     Image readPixels();
+    // Rows [top, top + count) of it, counted from the top, into out (count rows of
+    // getPixelsWide() * 4 bytes, top row first), so a large picture can be read a part at a time.
+    // False (logged) when there is nothing to read or the rows are not all inside.
+    bool readRows(int top, int count, uint8_t* out);
 
     // Saves to `fileName` in the writable directory (a full path is used as it is). done(ok,
     // fullPath) runs on the main thread once the file is in place or failed. Returns false when

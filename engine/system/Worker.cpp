@@ -1,6 +1,32 @@
 #include "engine/system/Worker.h"
 
+#include <algorithm>
+#include <cerrno>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace engine {
+
+namespace {
+
+constexpr int kBehindFramesNice = 10;   // levels below the frames: what Linux and Android give background threads
+
+void lowerThisThreadsPriority() {
+#if defined(__linux__)
+    // On Linux a thread has a nice level of its own, set through its thread id.
+    const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    int nice = getpriority(PRIO_PROCESS, thread);
+    if (nice == -1 && errno != 0) return;
+    setpriority(PRIO_PROCESS, thread, std::min(nice + kBehindFramesNice, 19));
+#endif
+}
+
+}  // namespace
 
 Worker& Worker::getInstance() {
     static Worker* instance = new Worker();   // never destroyed: jobs may still post at exit
@@ -27,6 +53,10 @@ void Worker::loop() {
         jobs_.pop_front();
         busy_ = true;
         lock.unlock();
+        if (!behindFrames_ && behindFramesWanted_.load(std::memory_order_relaxed)) {
+            lowerThisThreadsPriority();
+            behindFrames_ = true;
+        }
         job();
         job = nullptr;   // what it held goes before the worker counts as idle
         lock.lock();

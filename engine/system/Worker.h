@@ -5,6 +5,7 @@
 // the main thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -32,6 +33,12 @@ public:
     bool runPosted(bool waitForIdle);
     // Main thread: forgets the after-draw work (a host shutting down; tests).
     void dropAfterDrawWork() { afterDraw_.clear(); }
+    // From the next job on, the worker runs at the priority of background work (10 nice levels
+    // below the frames where threads have their own), so while frames are drawn on other threads (a software driver's
+    // own, the main thread) a PNG being encoded takes the CPU they leave. Frames that wait for
+    // jobs (the headless host) do not ask for it. Once lowered it stays: a thread may not raise
+    // its own priority again.
+    void runBehindFrames() { behindFramesWanted_.store(true, std::memory_order_relaxed); }
 
 private:
     Worker();
@@ -46,6 +53,8 @@ private:
     std::vector<std::function<void()>> afterDraw_;   // main thread only
     bool busy_ = false;
     bool quit_ = false;
+    std::atomic<bool> behindFramesWanted_{false};
+    bool behindFrames_ = false;   // worker thread only
     std::thread thread_;
 };
 

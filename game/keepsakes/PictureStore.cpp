@@ -16,6 +16,8 @@
 #include "engine/system/Trace.h"
 #include "engine/system/Worker.h"
 #include "engine/render/Image.h"
+#include "engine/render/DrawingFence.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/RenderTexture.h"
 #include "game/services/SoundManager.h"
 
@@ -55,6 +57,127 @@ void giveNumberBack(int counter, int counterBefore, bool counterOnDisk) {
             });
         });
     }
+}
+
+// The one picture kept ready for saves (see keepCanvasReady), while its keeper lives.
+class CanvasKeeper final : public engine::Ref {
+public:
+    explicit CanvasKeeper(RefPtr<engine::RenderTexture> picture) : canvas(std::move(picture)) {}
+    ~CanvasKeeper() override;
+    bool fits(int width, int height) const {
+        return canvas->hasPicture() && canvas->getPixelsWide() == width && canvas->getPixelsHigh() == height;
+    }
+    const RefPtr<engine::RenderTexture> canvas;
+};
+
+CanvasKeeper*& keptCanvas() {
+    static CanvasKeeper* keeper = nullptr;   // not owned: the station holds it
+    return keeper;
+}
+
+CanvasKeeper::~CanvasKeeper() {
+    if (keptCanvas() == this) keptCanvas() = nullptr;
+}
+
+// The save whose picture is not read yet (one at most: one save at a time).
+struct PendingPixels {
+    int number = 0;
+    RefPtr<engine::RenderTexture> picture;   // read once drawn, kept until then
+    engine::DrawingFence drawn;
+    int framesWaited = 0;
+    std::vector<uint8_t> pixels;   // top row first, rowsRead of them so far
+    int rowsRead = 0;
+    bool failed = false;
+    std::function<void(std::shared_ptr<const engine::Image>)> then;   // hands the pixels on to be written
+};
+
+std::optional<PendingPixels>& pendingPixels() {
+    static std::optional<PendingPixels> pending;
+    return pending;
+}
+
+// A picture is read a quarter at a time, one part a frame: a screen-sized copy out of the driver
+// costs milliseconds.
+constexpr int kPartsToRead = 4;
+
+// Main thread: reads up to `rows` more rows of the pending picture (waiting for the driver if it
+// is not done drawing it yet). True when every row is read or the reading failed.
+bool readPendingRows(PendingPixels& pending, int rows) {
+    const int width = pending.picture->getPixelsWide(), height = pending.picture->getPixelsHigh();
+    if (pending.pixels.empty()) pending.pixels.resize(static_cast<size_t>(width) * height * 4);
+    rows = std::min(rows, height - pending.rowsRead);
+    if (pending.failed || rows <= 0) return true;
+    uint8_t* at = pending.pixels.data() + static_cast<size_t>(pending.rowsRead) * width * 4;
+    if (!pending.picture->readRows(pending.rowsRead, rows, at)) pending.failed = true;   // logged
+    pending.rowsRead += rows;
+    return pending.failed || pending.rowsRead == height;
+}
+
+// Main thread: reads what is left of the pending picture, keeps its pixels for the gallery and
+// sends them to be written.
+void takePendingPixels() {
+    if (!pendingPixels()) return;
+    PendingPixels pending = std::move(*pendingPixels());
+    pendingPixels().reset();
+    readPendingRows(pending, pending.picture->getPixelsHigh());
+    std::shared_ptr<const engine::Image> pixels;   // null: not read, the save fails
+    if (!pending.failed)
+        pixels = std::make_shared<const engine::Image>(pending.picture->getPixelsWide(),
+                                                       pending.picture->getPixelsHigh(), std::move(pending.pixels));
+    pending.picture.reset();
+    beingWritten()[pending.number] = pixels;
+    pending.then(std::move(pixels));
+}
+
+// At the end of the tap's frame and of the frames after it, until the picture is read: from the
+// next frame on, once the driver has drawn it, a part a frame (reading then costs only the copy).
+// The second frame after the tap starts reading anyway, so a picture is never held up for long,
+// nor a host that waits for the background work before it stops.
+constexpr int kFramesToWaitForPixels = 2;
+
+void collectPixels() {
+    if (!pendingPixels()) return;   // a gallery took them already
+    PendingPixels& pending = *pendingPixels();
+    if (pending.rowsRead == 0) {
+        bool drawn = pending.framesWaited > 0 && pending.drawn.isPassed();
+        if (!drawn && pending.framesWaited < kFramesToWaitForPixels) {
+            ++pending.framesWaited;
+            engine::Worker::getInstance().postToMainThread(collectPixels);
+            return;
+        }
+    }
+    const int part = (pending.picture->getPixelsHigh() + kPartsToRead - 1) / kPartsToRead;
+    if (readPendingRows(pending, part)) takePendingPixels();
+    else engine::Worker::getInstance().postToMainThread(collectPixels);
+}
+
+// On the worker, after the counter's own job: encodes and puts the picture in place, then reports
+// on the main thread. pixels null: they could not be read, the save failed.
+void writePicture(std::shared_ptr<const engine::Image> pixels, const std::string& path, int number, int counter,
+                  int counterBefore, std::shared_ptr<bool> counterOnDisk, PictureStore::SaveEnded ended) {
+    engine::Worker::getInstance().run([pixels = std::move(pixels), path, number, counter, counterBefore,
+                                       counterOnDisk = std::move(counterOnDisk), ended = std::move(ended)]() mutable {
+        const bool counterWritten = *counterOnDisk;
+        bool kept = false;
+        if (counterWritten && pixels) {
+            engine::Image straight(pixels->getWidth(), pixels->getHeight(), pixels->getData());
+            std::vector<uint8_t>& rgba = straight.getData();
+            engine::Image::unpremultiply(rgba.data(), rgba.size() / 4);
+            kept = straight.savePngAtomically(path, true, engine::Image::Compression::Fast);   // logs a failure, naming the file
+        }
+        pixels.reset();   // the store's copy goes on the main thread, with the entry
+        engine::Worker::getInstance().postToMainThread([=, ended = std::move(ended)]() {
+            if (counterWritten) engine::trace::emit("flush");
+            beingWritten().erase(number);
+            if (kept) {
+                engine::trace::emit("picture", {{"path", path}});
+            } else {
+                engine::log::error("PictureStore: ", PictureStore::fileName(number), " was not saved");
+                giveNumberBack(counter, counterBefore, counterWritten);
+            }
+            if (ended) ended(kept);
+        });
+    });
 }
 
 }  // namespace
@@ -126,11 +249,19 @@ std::vector<int> PictureStore::numbersBeingWritten() {
 }
 
 std::shared_ptr<const engine::Image> PictureStore::pictureBeingWritten(int number) {
+    if (pendingPixels() && pendingPixels()->number == number) takePendingPixels();   // wanted now
     auto found = beingWritten().find(number);
     return found == beingWritten().end() ? nullptr : found->second;
 }
 
 bool PictureStore::isSaving() { return !beingWritten().empty(); }
+
+RefPtr<engine::Ref> PictureStore::keepCanvasReady(engine::Size size) {
+    RefPtr<CanvasKeeper> keeper(
+        new CanvasKeeper(engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height))));
+    if (keeper->canvas->hasPicture()) keptCanvas() = keeper.get();   // else logged; saves make their own
+    return keeper;
+}
 
 int PictureStore::savePicture(engine::Size size, const std::vector<engine::Node*>& nodes, SaveEnded ended) {
     if (isSaving()) {
@@ -139,10 +270,16 @@ int PictureStore::savePicture(engine::Size size, const std::vector<engine::Node*
     }
     SoundManager::sharedSoundManager()->playSound(kSaveSound);
 
-    RefPtr<engine::RenderTexture> picture =
-        engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
-    if (!picture->hasPicture()) return 0;   // logged by the render texture
-    picture->begin();
+    const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
+    RefPtr<engine::RenderTexture> picture;
+    if (CanvasKeeper* keeper = keptCanvas(); keeper && keeper->fits(width, height)) {
+        picture = keeper->canvas;
+        picture->beginWithClear(0, 0, 0, 0);   // the last picture goes
+    } else {
+        picture = engine::RenderTexture::create(width, height);
+        if (!picture->hasPicture()) return 0;   // logged by the render texture
+        picture->begin();                       // made transparent
+    }
     for (engine::Node* node : nodes)
         if (node) drawAsOnScreen(node);
     picture->end();
@@ -150,12 +287,6 @@ int PictureStore::savePicture(engine::Size size, const std::vector<engine::Node*
     int number = nextNumber();
     if (number == 0) {
         engine::log::error("PictureStore: no picture number is left; the picture was not saved");
-        return 0;
-    }
-    // The pixels are read now, so the picture can be shown before its file exists.
-    auto pixels = std::make_shared<const engine::Image>(picture->readPixels());
-    if (pixels->isEmpty()) {
-        engine::log::error("PictureStore: ", fileName(number), " was not saved: its pixels could not be read");
         return 0;
     }
     std::string folder = engine::FileUtils::getInstance().getWritablePath();
@@ -175,31 +306,22 @@ int PictureStore::savePicture(engine::Size size, const std::vector<engine::Node*
         settings.setIntegerForKey(kCounterKey, counterBefore);
         return 0;
     }
-    beingWritten()[number] = pixels;
-    const std::string path = folder + fileName(number);
-
-    engine::Worker::getInstance().run([pixels = std::move(pixels), path, counterSnapshot = std::move(*counterSnapshot),
-                                       number, counter, counterBefore, ended = std::move(ended)]() mutable {
-        bool counterOnDisk = engine::SettingsStore::writeSnapshot(counterSnapshot);   // logs a failure
-        bool kept = false;
-        if (counterOnDisk) {
-            engine::Image straight(pixels->getWidth(), pixels->getHeight(), pixels->getData());
-            std::vector<uint8_t>& rgba = straight.getData();
-            engine::Image::unpremultiply(rgba.data(), rgba.size() / 4);
-            kept = straight.savePngAtomically(path, true, engine::Image::Compression::Fast);   // logs a failure, naming the file
-        }
-        pixels.reset();   // the store's copy goes on the main thread, with the entry
-        engine::Worker::getInstance().postToMainThread([=, ended = std::move(ended)]() {
-            if (counterOnDisk) engine::trace::emit("flush");
-            beingWritten().erase(number);
-            if (kept) {
-                engine::trace::emit("picture", {{"path", path}});
-            } else {
-                engine::log::error("PictureStore: ", fileName(number), " was not saved");
-                giveNumberBack(counter, counterBefore, counterOnDisk);
-            }
-            if (ended) ended(kept);
-        });
+    // The pixels are read over the next frames, once the driver has drawn them (or at once when a
+    // gallery asks for them); the counter is written meanwhile.
+    beingWritten()[number] = nullptr;
+    auto counterOnDisk = std::make_shared<bool>(false);   // worker only, set before the picture's job runs
+    engine::Worker::getInstance().run([counterSnapshot = std::move(*counterSnapshot), counterOnDisk]() {
+        *counterOnDisk = engine::SettingsStore::writeSnapshot(counterSnapshot);   // logs a failure
     });
+    const std::string path = folder + fileName(number);
+    PendingPixels pending;
+    pending.number = number;
+    pending.picture = picture;
+    pending.drawn = engine::Director::getInstance()->getRenderer().fenceDrawing();
+    pending.then = [=, ended = std::move(ended)](std::shared_ptr<const engine::Image> pixels) mutable {
+        writePicture(std::move(pixels), path, number, counter, counterBefore, counterOnDisk, std::move(ended));
+    };
+    pendingPixels() = std::move(pending);
+    engine::Worker::getInstance().postToMainThread(collectPixels);
     return number;
 }

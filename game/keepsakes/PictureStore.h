@@ -1,10 +1,11 @@
 // PictureStore: the player's saved pictures, "IMGE_<n>.png" in the writable directory, numbered by
 // the counter "image22". A picture is never overwritten: the counter is on disk before the file
 // is written, and a new number lies past every picture on disk even when the settings were lost.
-// The tap only draws and reads the pixels; the counter's flush and the PNG (encoded, renamed into
-// place, so a file is whole or absent) follow in that order on the engine's worker. A failed save
-// is logged once, gives its number back, leaves the other pictures alone, and is reported to the
-// caller so the player can be shown it. One save at a time: a tap while one is on its way is not
+// The tap only draws; the pixels are read over the next frames, once the driver has drawn them,
+// so no frame waits for it. The counter's flush and the PNG (encoded,
+// renamed into place, so a file is whole or absent) follow in that order on the engine's worker.
+// A failed save is logged once, gives its number back, leaves the other pictures alone, and is
+// reported to the caller so the player can be shown it. One save at a time: a tap while one is on its way is not
 // taken, so at most one picture's pixels wait. Past the last number the smallest free one is used.
 // Until its file is in place, a picture is "being written": the store keeps its pixels, so a
 // gallery opened at once shows it.
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
 #include "engine/render/Image.h"
 
@@ -48,6 +51,10 @@ public:
     static int savePicture(engine::Size size, const std::vector<engine::Node*>& nodes, SaveEnded ended = {});
     // True from a started save until its file is in place or it failed.
     static bool isSaving();
+    // Makes the picture a save of `size` draws into now and keeps it while the returned holder
+    // lives, so a tap does not wait for the driver to make one (a screen-sized picture costs
+    // milliseconds). Saves of another size, or with no holder, make their own.
+    [[nodiscard]] static engine::RefPtr<engine::Ref> keepCanvasReady(engine::Size size);
 
     static std::string fileName(int number);   // "IMGE_3.png"
     static std::string pathOf(int number);     // in the writable directory

@@ -110,6 +110,7 @@ bool AnBanh::init() {
     drawWholePizza();
     container_->setVisible(false);
     hint_->setVisible(true);
+    savedPictureCanvas_ = PictureStore::keepCanvasReady(visible);
 
     RefPtr<TouchListener> listener = TouchListener::create();
     listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };

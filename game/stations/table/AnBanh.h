@@ -65,6 +65,7 @@ private:
     engine::RefPtr<engine::Sprite> background_;
     engine::RefPtr<engine::Sprite> plate_;
     engine::RefPtr<engine::RenderTexture> pizzaPicture_;
+    engine::RefPtr<engine::Ref> savedPictureCanvas_;   // made on arrival: a save does not wait for it
     engine::RefPtr<engine::Node> container_;
     engine::RefPtr<engine::Node> firstGroup_;
     engine::RefPtr<engine::Node> secondGroup_;

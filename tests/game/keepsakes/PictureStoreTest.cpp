@@ -122,6 +122,65 @@ TEST_F(PictureStoreTest, ASaveWhileTheLastIsOnItsWayIsNotTaken) {
     EXPECT_EQ(saveOne(), 2) << "taken again once the last is on disk";
 }
 
+// As on a device: no frame waits for the driver, the pixels are read over the frames after the
+// tap. Whenever they are wanted (a gallery opened in the tap's own frame or part-way through, a
+// host stopping at once, the frames going on), the picture is the one the tap drew.
+TEST_F(PictureStoreTest, WithoutWaitingFramesThePictureIsTheTapsWheneverItIsWanted) {
+    engine::Director* director = engine::Director::getInstance();
+    const std::string reference = (saveOne(), bytesOf(dataDir() + "IMGE_1.png"));   // frames that wait
+    director->setBackgroundWork(engine::Director::BackgroundWork::Asynchronous);
+    enum class Asked { InTheTapsFrame, PartWayThrough, ByAHostStopping, AfterFrames };
+    for (Asked asked : {Asked::InTheTapsFrame, Asked::PartWayThrough, Asked::ByAHostStopping, Asked::AfterFrames}) {
+        SCOPED_TRACE(static_cast<int>(asked));
+        RefPtr<engine::Sprite> square = engine::Sprite::create("square.png");
+        square->setPosition(50, 40);   // rows 20 to 59 from the top
+        const int number = PictureStore::savePicture(engine::Size(100, 80), {square.get()});
+        ASSERT_GT(number, 0);
+        square->setPosition(-100, -100);   // moved away at once: the picture still has it
+        if (asked == Asked::PartWayThrough) runFrames(2);
+        if (asked == Asked::InTheTapsFrame || asked == Asked::PartWayThrough) {
+            std::shared_ptr<const engine::Image> pixels = PictureStore::pictureBeingWritten(number);
+            ASSERT_TRUE(pixels) << "a gallery opened now shows the picture";
+            ASSERT_EQ(pixels->getWidth(), 100);
+            ASSERT_EQ(pixels->getHeight(), 80);
+            for (int row : {10, 21, 39, 58, 70}) {
+                const uint8_t* p = &pixels->getData()[(static_cast<size_t>(row) * 100 + 50) * 4];
+                engine::Color4B expected = row >= 20 && row < 60 ? kRed : engine::Color4B{0, 0, 0, 0};
+                EXPECT_EQ((engine::Color4B{p[0], p[1], p[2], p[3]}), expected) << "row " << row;
+            }
+        } else if (asked == Asked::AfterFrames) {
+            runFrames(6);
+        }
+        director->waitForBackgroundWork();   // what a host does before it stops
+        EXPECT_FALSE(PictureStore::isSaving());
+        EXPECT_EQ(bytesOf(dataDir() + PictureStore::fileName(number)), reference);
+    }
+}
+
+// The station keeps the picture it saves into made ahead; each save starts it afresh.
+TEST_F(PictureStoreTest, APictureKeptReadyIsClearedForEachSaveAndSavesWhatAFreshOneWould) {
+    RefPtr<engine::Sprite> square = engine::Sprite::create("square.png");
+    auto saveWithSquareAt = [&](Vec2 at) {
+        square->setPosition(at);
+        int number = PictureStore::savePicture(engine::Size(100, 80), {square.get()});
+        finishSaves();
+        return bytesOf(dataDir() + PictureStore::fileName(number));
+    };
+    const std::string freshLeft = saveWithSquareAt({20, 40}), freshRight = saveWithSquareAt({80, 40});
+    ASSERT_NE(freshLeft, freshRight);
+    {
+        RefPtr<engine::Ref> kept = PictureStore::keepCanvasReady(engine::Size(100, 80));
+        EXPECT_EQ(saveWithSquareAt({20, 40}), freshLeft);
+        EXPECT_EQ(saveWithSquareAt({80, 40}), freshRight) << "nothing of the picture before is left";
+        const int number = PictureStore::savePicture(engine::Size(60, 50), {square.get()});
+        finishSaves();
+        engine::Image other;   // another size makes its own
+        ASSERT_TRUE(other.loadFile(dataDir() + PictureStore::fileName(number)));
+        EXPECT_EQ(other.getWidth(), 60);
+    }
+    EXPECT_EQ(saveWithSquareAt({20, 40}), freshLeft) << "the keeper gone, saves make their own again";
+}
+
 TEST_F(PictureStoreTest, NumbersNeverRunOut) {
     struct Case { const char* counter; std::vector<const char*> files; int expected, next; const char* why; };
     const Case cases[] = {
