@@ -366,6 +366,9 @@ int Probe::soak(double minutes, const std::string& scriptFile) {
             }
         }
         ++games;
+        // The same moment of every game (back at the title): what a game leaves behind shows here.
+        std::printf("game %ld %ld %d\n", games, residentKilobytes(), openDescriptors());
+        std::fflush(stdout);
     }
     std::printf("soak games %ld frames %ld\n", games, frame);
     return 0;

@@ -15,6 +15,7 @@ import hashlib
 import json
 import os
 import random
+import re
 import shutil
 import signal
 import statistics
@@ -500,15 +501,26 @@ def soak_try(runner, shape, minutes):
     samples = [tuple(int(x) for x in l.split()[1:]) for l in output.splitlines() if l.startswith("sample ")]
     rss = [s[1] for s in samples]
     fds = [s[2] for s in samples]
-    if grows(rss, 8 * 1024, 0.05):
+    # Over a long soak the minutes' medians smooth out where in a game they fall.
+    if len(rss) >= 30 and grows(rss, 8 * 1024, 0.05):
         outcome.fail("resident memory grows", f"{rss[len(rss) // 5] // 1024} MB settled, {rss[-1] // 1024} MB at the end")
+    # A game's own memory rises and falls by tens of MB between its stations, and the minutes fall
+    # at a different station in each game; what a game leaves behind shows at the same moment of
+    # every game, back at the title after it. The first game warms caches: the second is the base.
+    ends = [tuple(int(x) for x in l.split()[1:]) for l in output.splitlines() if re.fullmatch(r"game \d+ \d+ \d+", l)]
+    end_rss = [e[1] for e in ends]
+    if len(end_rss) >= 3:
+        settled = end_rss[1]
+        late = statistics.median(end_rss[-max(1, len(end_rss) // 5):])
+        if late > settled * 1.05 + 8 * 1024:
+            outcome.fail("resident memory grows after each game", f"{settled // 1024} MB after game 2, {late // 1024} MB after the last games")
     settled_fds = fds[min(2, len(fds) - 1):] if fds else []
     if settled_fds and max(settled_fds) > min(settled_fds):
         outcome.fail("open files grow", f"{min(settled_fds)} to {max(settled_fds)} descriptors")
     games = next((l.split()[2] for l in output.splitlines() if l.startswith("soak games")), None)
     if code is None:
         games = f"stopped at the time limit after {len(samples) - 1} minutes of game time;"
-    return outcome, samples, games or "?"
+    return outcome, samples, games or "?", end_rss
 
 
 # ---------------------------------------------------------------------------------------------
@@ -657,13 +669,15 @@ def main():
                   f"{rss[len(rss) // 5] // 1024 if rss else '?'} MB settled, {rss[-1] // 1024 if rss else '?'} MB at the end")
         progress(f"monkey {shape} done")
     if soak:
-        outcome, samples, games = soak.result()
+        outcome, samples, games, end_rss = soak.result()
+        ends = [kb // 1024 for kb in end_rss]
         rss = [s[1] // 1024 for s in samples]
         fds = [s[2] for s in samples]
         table.add(f"soak {plan['soak_minutes']:g} min game time", [outcome],
                   f"{games} whole games, {len(samples)} samples; resident MB min {min(rss) if rss else '?'} "
                   f"max {max(rss) if rss else '?'}, first {rss[0] if rss else '?'} last {rss[-1] if rss else '?'}; "
-                  f"open files {min(fds) if fds else '?'}..{max(fds) if fds else '?'}")
+                  f"open files {min(fds) if fds else '?'}..{max(fds) if fds else '?'}; back at the title after "
+                  f"game 2 {ends[1] if len(ends) > 1 else '?'} MB, after the last {ends[-1] if ends else '?'} MB")
     pool.shutdown()
     progress(f"all done in {time.monotonic() - began:.0f} s")
     table.print()

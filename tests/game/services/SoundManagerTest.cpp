@@ -25,7 +25,9 @@ protected:
         for (const auto& event : eventsNamed("music")) {
             const engine::Value* op = event.find("op");
             const engine::Value* file = event.find("file");
-            calls.push_back((op ? op->asString() : "?") + (file ? " " + file->asString() : ""));
+            std::string call = op ? op->asString() : "?";
+            if (file) call.append(" ").append(file->asString());
+            calls.push_back(std::move(call));
         }
         return calls;
     }
