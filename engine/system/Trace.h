@@ -35,7 +35,9 @@ void emit(std::string event, std::vector<std::pair<std::string, Value>> fields =
 // Whether anyone listens: a caller on a steady path checks it before building an event's fields.
 bool isListening();
 
-// A JSON string literal with quotes and escapes, for writers of JSON.
+// A JSON string literal with quotes and escapes, for writers of JSON: valid whatever the bytes.
+// Well-formed UTF-8 is kept as it is, control characters and U+2028/U+2029 are \u escapes, and
+// each byte that belongs to no character (a path in another encoding) becomes \ufffd.
 std::string jsonQuote(const std::string& text);
 
 }  // namespace engine::trace

@@ -182,9 +182,13 @@ std::string usageText(const std::string& programName) {
             "seed and the screen's shape unless --seed or --screen is given, which win.\n"
             "\nWindow keys: F11 switches full screen on and off. The window keeps the screen's shape\n"
             "when resized, with black bars around the picture.\n"
+            "\nA script whose last line was cut off (no newline at its end, and it does not read)\n"
+            "plays without that line, with a warning.\n"
             "\nExit codes: 0 a normal end, 1 a failed script expectation or a run that could not\n"
             "start, 2 a bad flag, a bad script line (reported as script:LINE: what was wrong) or a\n"
-            "--record file that cannot be written.\n";
+            "--record file that cannot be written: one that cannot be opened (or a pipe nothing\n"
+            "reads) stops the run before it starts; a write that fails later (a full disk) is said\n"
+            "once, the game goes on, and the run ends with 2.\n";
     return text;
 }
 

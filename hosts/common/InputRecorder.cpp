@@ -1,10 +1,17 @@
 #include "hosts/common/InputRecorder.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 
 #include "engine/system/Log.h"
@@ -44,24 +51,69 @@ const char* commandFor(Phase phase) {
     return "cancel";
 }
 
+// Writes all of text; returns 0 or the errno of the write that failed. On a pipe whose reader has
+// gone the write fails with EPIPE instead of raising a SIGPIPE that would end the game: the signal
+// is held back on this thread meanwhile, and the one the write raised is taken away.
+int writeWhole(int fd, std::string_view text, bool pipeLike) {
+    sigset_t pipeSignal, previous, pendingBefore;
+    if (pipeLike) {
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+        sigpending(&pendingBefore);
+    }
+    int failure = 0;
+    while (!text.empty()) {
+        ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            failure = written < 0 ? errno : EIO;
+            break;
+        }
+        text.remove_prefix(static_cast<size_t>(written));
+    }
+    if (pipeLike) {
+        if (failure == EPIPE && !sigismember(&pendingBefore, SIGPIPE)) {
+            timespec now{0, 0};
+            sigtimedwait(&pipeSignal, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    return failure;
+}
+
 }  // namespace
 
 InputRecorder::~InputRecorder() { finish(); }
 
 bool InputRecorder::open(const std::string& path, std::string* error) {
     finish();
-    file_ = std::fopen(path.c_str(), "w");
-    if (!file_) {
-        *error = "--record " + path + ": cannot write that file (" + std::strerror(errno) + ")";
+    // Opening a pipe for writing waits until something reads it, forever if nothing comes;
+    // O_NONBLOCK makes that open fail at once (ENXIO) instead.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        int failure = errno;
+        struct stat info {};
+        if (failure == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode))
+            *error = "--record " + path + ": no program is reading that pipe (start its reader first)";
+        else
+            *error = "--record " + path + ": cannot write that file (" + std::strerror(failure) + ")";
         return false;
     }
+    // Once open, writes wait for a slow reader as any program's output does.
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    struct stat info {};
+    regularFile_ = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    fd_ = fd;
     path_ = path;
     writeFailed_ = false;
+    bytesWhole_ = 0;
     return true;
 }
 
 void InputRecorder::start(const HostOptions& options) {
-    if (!file_ || watching_) return;
+    if (fd_ < 0 || watching_) return;
     writeLine("# Input recorded by " + versionText() + "; play it again with: crustaroo --headless --script FILE");
     if (options.seed) writeLine("seed " + std::to_string(*options.seed));
     writeLine("screen " + std::to_string(options.screenWidth) + "x" + std::to_string(options.screenHeight));
@@ -72,17 +124,20 @@ void InputRecorder::start(const HostOptions& options) {
     watching_ = true;
 }
 
-void InputRecorder::finish() {
+bool InputRecorder::finish() {
     if (watching_) {
         engine::Director& director = *engine::Director::getInstance();
         director.getTouchDispatcher().setObserver({});
         writeWait(director.getTotalFrames());   // the frames after the last touch play too
         watching_ = false;
     }
-    if (!file_) return;
-    if (std::fclose(file_) != 0 && !writeFailed_)
-        engine::log::warn("record: could not finish writing '", path_, "' (", std::strerror(errno), ")");
-    file_ = nullptr;
+    if (fd_ < 0) return !writeFailed_;
+    // A recording is kept like a picture: on the disk, not only in the cache, before the end.
+    if (regularFile_ && !writeFailed_ && ::fsync(fd_) != 0) reportFailure(errno);
+    // Linux closes the descriptor even when close() reports EINTR, so that is not a failure.
+    if (::close(fd_) != 0 && errno != EINTR) reportFailure(errno);
+    fd_ = -1;
+    return !writeFailed_;
 }
 
 void InputRecorder::record(Phase phase, int id, engine::Vec2 location) {
@@ -100,12 +155,26 @@ void InputRecorder::writeWait(uint64_t frameNow) {
 }
 
 void InputRecorder::writeLine(const std::string& line) {
-    if (!file_) return;
-    bool written = std::fputs(line.c_str(), file_) >= 0 && std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
-    if (!written && !writeFailed_) {
-        writeFailed_ = true;   // said once; the game goes on
-        engine::log::warn("record: cannot write to '", path_, "' (", std::strerror(errno), "); the recording is cut short");
+    // After a failure nothing more is written: lines after a gap would play a different game.
+    if (fd_ < 0 || writeFailed_) return;
+    std::string whole = line + '\n';
+    if (int failure = writeWhole(fd_, whole, !regularFile_)) {
+        // A full disk may have taken part of the line: cut the file back to its whole lines. Should
+        // that fail too, a replay leaves the cut last line out.
+        if (regularFile_) {
+            [[maybe_unused]] int cut = ::ftruncate(fd_, static_cast<off_t>(bytesWhole_));
+        }
+        reportFailure(failure);
+        return;
     }
+    bytesWhole_ += whole.size();
+}
+
+void InputRecorder::reportFailure(int failure) {
+    if (writeFailed_) return;
+    writeFailed_ = true;   // said once; the game goes on, and the host's exit code says it at the end
+    engine::log::error("--record ", path_, ": cannot write (", std::strerror(failure),
+                       "); the recording stops here, the game goes on and will exit with code 2");
 }
 
 std::string InputRecorder::formatNumber(float value) {

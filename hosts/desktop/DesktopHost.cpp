@@ -457,7 +457,7 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
         SDL_GL_SwapWindow(window);
     }
 
-    recorder.finish();
+    if (!recorder.finish() && code == 0) code = 2;
     director.waitForBackgroundWork();   // pictures being saved are finished, not cut off
     engine::SettingsStore::getInstance().flush();
     director.reset();

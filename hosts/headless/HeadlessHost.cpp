@@ -167,9 +167,9 @@ int runHeadless(const HostOptions& commandLine, const ApplicationFactory& makeAp
     } else {
         host.runFrames(HeadlessHost::kFramesWithoutScript);
     }
-    recorder.finish();
+    bool recorded = recorder.finish();
     host.stop();
-    return code;
+    return code == 0 && !recorded ? 2 : code;
 }
 
 }  // namespace hosts

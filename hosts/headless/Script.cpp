@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/system/FileUtils.h"
+#include "engine/system/Log.h"
 #include "hosts/common/CommandLine.h"
 
 namespace hosts {
@@ -229,11 +230,29 @@ bool Script::parse(std::string_view text, bool canScreenshot, Script* script, Sc
     Script parsed;
     std::set<int> fingersDown;   // scripts run straight through, so finger use is checked here
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);   // a byte-order mark from some editors
+    bool lastLineOpen = !text.empty() && text.back() != '\n';
     std::istringstream lines{std::string(text)};
     std::string line;
     int number = 0;
     while (std::getline(lines, line)) {
         ++number;
+        // A bad line is an error, unless it is the last one with no newline after it: a recording
+        // cut off there. Then whatever it added is taken back and the rest plays.
+        bool mayBeCut = lastLineOpen && lines.eof();
+        std::optional<long> seedBefore = parsed.seed_;
+        std::optional<Screen> screenBefore = parsed.screen_;
+        size_t commandsBefore = parsed.commands_.size();
+        auto reject = [&](ScriptError bad) {
+            if (!mayBeCut) {
+                *error = std::move(bad);
+                return false;
+            }
+            parsed.commands_.resize(commandsBefore);
+            parsed.seed_ = seedBefore;
+            parsed.screen_ = screenBefore;
+            parsed.cutLine_ = std::move(bad);
+            return true;
+        };
         if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         std::istringstream words(line);
         std::vector<std::vector<std::string>> parts(1);
@@ -244,8 +263,8 @@ bool Script::parse(std::string_view text, bool canScreenshot, Script* script, Sc
         if (parts.size() == 1 && parts[0].empty()) continue;
         for (auto& tokens : parts) {
             if (tokens.empty()) {
-                *error = {number, "empty command around '/'"};
-                return false;
+                if (!reject({number, "empty command around '/'"})) return false;
+                break;
             }
             std::string source;
             for (const std::string& token : tokens) source += (source.empty() ? "" : " ") + token;
@@ -256,8 +275,8 @@ bool Script::parse(std::string_view text, bool canScreenshot, Script* script, Sc
                 command.source = std::move(source);
                 parsed.commands_.push_back(std::move(command));
             } catch (const LineError& lineError) {
-                *error = {number, lineError.message};
-                return false;
+                if (!reject({number, lineError.message})) return false;
+                break;
             }
         }
     }
@@ -272,8 +291,13 @@ bool Script::load(const std::string& path, bool canScreenshot, Script* script, S
         *error = {0, "'" + path + "' " + engine::FileUtils::describe(read, kMaxFileBytes)};
         return false;
     }
-    return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), canScreenshot, script,
-                 error);
+    if (!parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), canScreenshot, script,
+               error))
+        return false;
+    if (const auto& cut = script->getCutLine())
+        engine::log::warn(cut->toString(), " (the last line, with no newline: cut off); '", path,
+                          "' plays without it");
+    return true;
 }
 
 }  // namespace hosts

@@ -2,6 +2,8 @@
 // its line number and what was wrong ("script:LINE: what was wrong"), and nothing runs.
 // Header lines before the first command ('seed N', 'screen WxH', as a recording starts) say how
 // the run must be set up to play the same game again.
+// A last line with no newline after it that does not read is a recording cut off by a kill or a
+// full disk: it is left out (getCutLine() says so) and the rest plays.
 #pragma once
 
 #include <cstddef>
@@ -34,8 +36,11 @@ public:
     // Returns false and fills error on the first bad line.
     static bool parse(std::string_view text, bool canScreenshot, Script* script, ScriptError* error);
     // Reads the file first; an unreadable file, a folder or one over kMaxFileBytes is reported as
-    // line 0.
+    // line 0. A cut last line left out is logged as a warning.
     static bool load(const std::string& path, bool canScreenshot, Script* script, ScriptError* error);
+
+    // The cut last line that was left out, and why it did not read.
+    const std::optional<ScriptError>& getCutLine() const { return cutLine_; }
 
     const std::vector<ScriptCommand>& getCommands() const { return commands_; }
 
@@ -52,6 +57,7 @@ private:
     std::vector<ScriptCommand> commands_;
     std::optional<long> seed_;
     std::optional<Screen> screen_;
+    std::optional<ScriptError> cutLine_;
 };
 
 }  // namespace hosts

@@ -2,6 +2,7 @@
 // exit codes, messages, the screenshots it writes and the trace on standard output.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -157,6 +158,8 @@ TEST_F(EndToEndTest, DemoScriptWritesScreenshotsAndTrace) {
 }
 
 TEST_F(EndToEndTest, ExitCodesAndMessages) {
+    const fs::path fifo = folder_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case { std::string script; std::string flags; int code; const char* mentions; const char* why; };
     const Case cases[] = {
         {"wait 1\n", "", 0, "", "a run that ends normally"},
@@ -170,13 +173,22 @@ TEST_F(EndToEndTest, ExitCodesAndMessages) {
         {"wait 0.1\n", "--out /proc/no-such/place", 2, "--out /proc/no-such/place: cannot create", "an --out that cannot be"},
         {"wait 0.1\n", "--record /proc/no-such/r.script", 2, "--record /proc/no-such/r.script: cannot write",
          "a recording that cannot be written"},
+        {"wait 0.1\n", "--record " + quoted(fifo.string()), 2, "no program is reading that pipe",
+         "a pipe with no reader: refused at the start, not waited on"},
+        {"wait 0.1\ntap 100 100\n", "--record /dev/full", 2, "--record /dev/full: cannot write (No space left",
+         "a recording whose writes fail: the game plays on and the code says it at the end"},
+        {"wait 0.1\ntap 100 100\ndown 0 1", "", 0, "script:3: down needs a point",
+         "a cut last line is left out with a warning"},
+        {"wait 0.1\ndown 0 1\ntap 100 100", "", 2, "script:2: down needs a point", "a bad line before the last"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         fs::path script = writeScript(c.script);
         ProgramRun result = run(common() + " --script " + quoted(script.string()) + " " + c.flags);
         EXPECT_EQ(result.code, c.code) << result.err;
-        EXPECT_NE(result.err.find(c.mentions), std::string::npos) << result.err;
+        size_t said = result.err.find(c.mentions);
+        EXPECT_NE(said, std::string::npos) << result.err;
+        if (*c.mentions) EXPECT_EQ(said, result.err.rfind(c.mentions)) << "said once: " << result.err;
         EXPECT_EQ(result.out, "") << "nothing on standard output without --trace";
     }
 }

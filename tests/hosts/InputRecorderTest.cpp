@@ -1,12 +1,20 @@
 // Recording input: what a host delivers is written as a script, with the frames it came in, that
-// plays the same touches again at the same frames; the file is readable while the run goes on.
+// plays the same touches again at the same frames; the file is readable while the run goes on,
+// and a recording that cannot go on is cut at a whole line and reported, never the game.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "TestHost.h"
+#include "engine/system/Log.h"
 #include "hosts/common/HostOptions.h"
 #include "hosts/common/InputRecorder.h"
 #include "hosts/headless/Script.h"
@@ -117,4 +125,76 @@ TEST(InputRecorder, AFileThatCannotBeWrittenIsRefusedAtOnce) {
     EXPECT_FALSE(recorder.open(scratchFolder(), &error)) << "a folder is not a file";
     EXPECT_FALSE(recorder.isOpen());
     recorder.finish();   // nothing to finish: harmless
+}
+
+namespace {
+
+// The log's lines about the recording, while it lives.
+struct LogLines {
+    LogLines() {
+        engine::log::setSink([this](engine::log::Level, std::string_view line) {
+            if (line.find("--record") != std::string_view::npos) lines.emplace_back(line);
+        });
+    }
+    ~LogLines() { engine::log::setSink({}); }
+    std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST(InputRecorder, APipeWithNoReaderIsRefusedAtOnceAndAReaderThatLeavesEndsOnlyTheRecording) {
+    std::string fifo = scratchFolder() + "pipe";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    InputRecorder recorder;
+    std::string error;
+    EXPECT_FALSE(recorder.open(fifo, &error)) << "no reader: refused, not waited on";
+    EXPECT_NE(error.find("--record " + fifo + ": no program is reading that pipe"), std::string::npos) << error;
+
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(recorder.open(fifo, &error)) << error;
+    ::close(reader);   // the reader goes before the first line
+    launchDemo();
+    LogLines log;
+    recorder.start(hosts::getHostOptions());   // a SIGPIPE here would end the test program
+    EXPECT_EQ(runScript("tap 10 10\nwait 0.1\ntap 20 20\n"), 0) << "the game goes on";
+    EXPECT_FALSE(recorder.finish()) << "the recording is not whole";
+    ASSERT_EQ(log.lines.size(), 1u) << "said once";
+    EXPECT_NE(log.lines[0].find("--record " + fifo + ": cannot write (Broken pipe)"), std::string::npos) << log.lines[0];
+    ::unlink(fifo.c_str());
+}
+
+TEST(InputRecorder, ADiskThatFillsLeavesOnlyWholeLinesAndIsReported) {
+    const std::string script = "wait 0.2\ndrag 10 20 300 400 30\ntap 5 5\nwait 0.5\n";
+    std::string whole = recordWhilePlaying(script, "whole.script");
+    // The file size limit fails a write as a full disk does: what fits is written, then an error.
+    const rlim_t limit = whole.size() / 2;
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*fileSizeSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit cut = before;
+    cut.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
+
+    launchDemo();
+    std::string path = scratchFolder() + "cut.script";
+    InputRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.open(path, &error)) << error;
+    LogLines log;
+    recorder.start(hosts::getHostOptions());
+    EXPECT_EQ(runScript(script), 0) << "the game goes on";
+    bool recorded = recorder.finish();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, fileSizeSignal);
+
+    EXPECT_FALSE(recorded);
+    ASSERT_EQ(log.lines.size(), 1u) << "said once";
+    EXPECT_NE(log.lines[0].find("--record " + path + ": cannot write"), std::string::npos) << log.lines[0];
+    std::string kept = readFile(path);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LE(kept.size(), limit);
+    EXPECT_EQ(kept.back(), '\n') << "the line that did not fit is taken back whole";
+    EXPECT_EQ(whole.compare(0, kept.size(), kept), 0) << "the lines before it, as they were:\n" << kept;
 }

@@ -2,6 +2,8 @@
 // with its number and what was wrong, and good lines become the commands they say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hosts/common/CommandLine.h"
 #include "hosts/headless/Script.h"
 
@@ -226,4 +228,43 @@ TEST(ScriptParse, TheCommandLinesFlagsWinOverTheHeader) {
         EXPECT_EQ(options.seed, c.seed);
         EXPECT_EQ(options.screenHeight, c.height);
     }
+}
+
+TEST(ScriptParse, ARecordingCutAnywherePlaysItsWholeLines) {
+    const std::string recording =
+        "# Input recorded by crustaroo 1.0.0\nseed 7\nscreen 768x1366\nwait 0.5\ndown 0 100.25 200.125\n"
+        "move 0 101 201\nwait 0.0167\nup 0 101 201\ntap 3 4 / wait 1\n";
+    for (size_t cut = 0; cut <= recording.size(); ++cut) {
+        const std::string text = recording.substr(0, cut);
+        SCOPED_TRACE("cut after '" + text + "'");
+        Script script;
+        ScriptError error;
+        ASSERT_TRUE(Script::parse(text, true, &script, &error)) << error.toString();
+        const Script wholeLines = parseOrFail(text.substr(0, text.rfind('\n') + 1));
+        const auto& played = script.getCommands();
+        const auto& before = wholeLines.getCommands();
+        ASSERT_GE(played.size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(played[i].source, before[i].source);
+        if (script.getCutLine()) {
+            EXPECT_EQ(played.size(), before.size()) << "nothing of a cut line is kept";
+            EXPECT_EQ(script.getSeed(), wholeLines.getSeed());
+            EXPECT_EQ(script.getCutLine()->line, static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1);
+        }
+    }
+}
+
+TEST(ScriptParse, OnlyALastLineWithNoNewlineIsTakenAsCut) {
+    using Case = BadScript;
+    const Case stillBad[] = {
+        {"wait 1\ntap 1\n", 2, "Y is missing", "the last line ends with its newline: a mistake, not a cut"},
+        {"wait 1\ntap 1\nwait 1", 2, "Y is missing", "a bad line before the cut one"},
+        {"tap 1 x\r\n", 1, "bad number 'x'", "a Windows line end is a whole line too"},
+    };
+    for (const Case& c : stillBad) expectRefused(c);
+
+    Script script = parseOrFail("screen 768x1366\ntap 1 2\ntap 3 4 / down 0 5");
+    EXPECT_EQ(script.getCommands().size(), 1u) << "the whole cut line goes, with the tap before its '/'";
+    ASSERT_TRUE(script.getCutLine());
+    EXPECT_EQ(script.getCutLine()->toString(), "script:3: down needs a point: X Y, and Y is missing");
+    EXPECT_FALSE(parseOrFail("wait 1\n").getCutLine());
 }

@@ -61,3 +61,25 @@ TEST_F(TraceLinesTest, EveryEventPrintsAsTheTraceShowsIt) {
     audio.setBackend(nullptr);
     director->reset();
 }
+
+TEST(TraceQuoting, AnyBytesMakeAValidJsonString) {
+    struct Case { std::string bytes; std::string json; const char* why; };
+    const Case cases[] = {
+        {"plain /tmp/d", R"("plain /tmp/d")", "ASCII as it is"},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8D\x95", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8D\x95\"", "good UTF-8 as it is"},
+        {"a\"b\\c\n\r\t", R"("a\"b\\c\n\r\t")", "the usual escapes"},
+        {std::string("\x01\x1F\x7F\0z", 5), R"("\u0001\u001f\u007f\u0000z")", "C0 controls, DEL and NUL"},
+        {"\xC2\x85\xE2\x80\xA8\xE2\x80\xA9", R"("\u0085\u2028\u2029")", "C1 controls and line separators"},
+        {"caf\xE9!", R"("caf\ufffd!")", "a byte of another encoding"},
+        {"\x80\xBF", R"("\ufffd\ufffd")", "stray continuation bytes"},
+        {"\xC0\xAF\xE0\x80\xAF", R"("\ufffd\ufffd\ufffd\ufffd\ufffd")", "overlong forms"},
+        {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")", "a surrogate"},
+        {"\xF4\x90\x80\x80\xF5\xFF", R"("\ufffd\ufffd\ufffd\ufffd\ufffd\ufffd")", "past U+10FFFF, and bytes no UTF-8 has"},
+        {"\xE2\x82", R"("\ufffd\ufffd")", "a sequence cut at the end"},
+        {"\xE2\x82z\xF0\x9F\x8D", R"("\ufffd\ufffdz\ufffd\ufffd\ufffd")", "cut sequences before more text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(trace::jsonQuote(c.bytes), c.json);
+    }
+}
