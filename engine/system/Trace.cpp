@@ -1,5 +1,6 @@
 #include "engine/system/Trace.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -55,6 +56,10 @@ void appendJson(std::string& out, const Value& value) {
         case Value::Type::Integer: out += std::to_string(value.asInt()); break;
         case Value::Type::Float:
         case Value::Type::Double: {
+            if (!std::isfinite(value.asDouble())) {   // JSON has no nan or inf
+                out += "null";
+                break;
+            }
             char number[32];
             std::snprintf(number, sizeof number, "%.6g", value.asDouble());
             out += number;

@@ -1,7 +1,9 @@
 // Trace lines: every event the engine reports prints as one JSON line exactly in the form the
-// headless trace promises (field names, order, types, time with two decimals).
+// headless trace promises (field names, order, types, time with two decimals), and stays valid JSON
+// whatever bytes its strings hold.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/audio/AudioEngine.h"
@@ -62,7 +64,7 @@ TEST_F(TraceLinesTest, EveryEventPrintsAsTheTraceShowsIt) {
     director->reset();
 }
 
-TEST(TraceQuoting, AnyBytesMakeAValidJsonString) {
+TEST(TraceQuoting, AnyBytesAndNumbersMakeValidJson) {
     struct Case { std::string bytes; std::string json; const char* why; };
     const Case cases[] = {
         {"plain /tmp/d", R"("plain /tmp/d")", "ASCII as it is"},
@@ -82,4 +84,8 @@ TEST(TraceQuoting, AnyBytesMakeAValidJsonString) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(trace::jsonQuote(c.bytes), c.json);
     }
+
+    trace::Event event{1.5, "setting", {{"key\xFF", "v\x01"}, {"value", std::nan("")}, {"far", -HUGE_VAL}}};
+    EXPECT_EQ(event.toJson(), R"({"t":1.50,"event":"setting","key\ufffd":"v\u0001","value":null,"far":null})")
+        << "names and numbers too: JSON has no nan or inf";
 }
