@@ -25,6 +25,9 @@ using engine::RefPtr;
 
 namespace {
 
+// A change at a station reaches the disk within a second of game time (and the frame's end).
+constexpr double kKeptWithin = SavedPizza::kSecondsBetweenWrites + 2 * GameTestHarness::kFrameSeconds;
+
 class SavedPizzaTest : public TablePizzaTest {
 protected:
     void launchToTitle() {
@@ -99,6 +102,7 @@ TEST_F(SavedPizzaTest, PlayContinuesAtTheSavedStationWithTheSamePizza) {
     Pizza::getInstance()->setCutPattern(3);
     engine::Image before = pizzaPicture();
     ASSERT_TRUE(SavedPizza::save("VeBanhScene"));
+        runFrames(1);   // written off the frame, at its end
 
     runAgain();
     EXPECT_EQ(play(), "VeBanhScene");
@@ -111,6 +115,7 @@ TEST_F(SavedPizzaTest, PlayContinuesAtTheSavedStationWithTheSamePizza) {
 TEST_F(SavedPizzaTest, AStationBeforeThePizzaIsResumedAndTheTitleAloneKeepsTheSavedGame) {
     launchToTitle();
     ASSERT_TRUE(SavedPizza::save("RollScene"));
+        runFrames(1);   // written off the frame, at its end
     tap("gallery-button");
     ASSERT_TRUE(waitForScene("GalleryScene"));
     tap("back-button");
@@ -129,7 +134,9 @@ TEST_F(SavedPizzaTest, AFinishedPlateOrAGameGivenUpStartsAFreshPizza) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         launchToTitle();
+        layPizza();
         ASSERT_TRUE(SavedPizza::save(c.from));
+        runFrames(1);   // written off the frame, at its end
         ASSERT_TRUE(SceneFlow::go(c.from, c.control));
         ASSERT_TRUE(waitForScene("HomeScene"));
         EXPECT_FALSE(dataFileExists(SavedPizza::kFileName));
@@ -149,7 +156,7 @@ TEST_F(SavedPizzaTest, EachStationReachedIsSavedAndAToppingIsSavedInTheFrameItIs
     ASSERT_TRUE(SceneFlow::go("VeBanhScene", "done-btn.png"));
     ASSERT_TRUE(waitForScene("NuongBanhScene"));
     EXPECT_EQ(SavedPizza::waitingStation(), "NuongBanhScene");
-    EXPECT_NE(readDataFile(SavedPizza::kFileName).find("test-topping.png"), std::string::npos);
+    EXPECT_NE(readDataFile(SavedPizza::kFileName).find(table_pizza::kToppingPicture), std::string::npos);
 
     ASSERT_TRUE(SceneFlow::go("NuongBanhScene", "back-btn.png"));
     ASSERT_TRUE(waitForScene("VeBanhScene"));
@@ -181,6 +188,7 @@ TEST_F(SavedPizzaTest, AnUnusableSavedGameIsKeptAsideAndAFreshPizzaStarts) {
         launchToTitle();
         layPizza();
         ASSERT_TRUE(SavedPizza::save("VeBanhScene"));
+        runFrames(1);   // written off the frame, at its end
         writeDataFile(SavedPizza::kFileName, c.contents);
         if (c.removePicture) std::remove((dataDir() + "/" + SavedPizza::kBasePictureName).c_str());
         runAgain();
@@ -238,7 +246,7 @@ TEST_F(SavedPizzaTest, TheCutAndTheBitesComeBackAsTheyWereLeft) {
     CutScene* cut = goTo<CutScene>("NuongBanhScene", "automatic", "CutScene");
     ASSERT_NE(cut, nullptr);
     tap("cut-button-2");
-    runFrames(1);
+    advance(kKeptWithin);
     const engine::Image cutBefore = cut->getPizzaPicture()->readPixels();
 
     cut = resumeAt<CutScene>("CutScene");
@@ -253,7 +261,7 @@ TEST_F(SavedPizzaTest, TheCutAndTheBitesComeBackAsTheyWereLeft) {
     advance(1);   // the buttons are in
     const engine::Vec2 centre = table->getCutCentre();
     for (engine::Vec2 at : {centre, centre + engine::Vec2(120, 40), centre + engine::Vec2(-90, -110)}) tap(at);
-    runFrames(1);
+    advance(kKeptWithin);
     const engine::Image eatenBefore = table->getPizzaPicture()->readPixels();
     EXPECT_GT(differingPixels(eatenBefore, cutBefore), 0) << "the bites show";
 
@@ -264,7 +272,7 @@ TEST_F(SavedPizzaTest, TheCutAndTheBitesComeBackAsTheyWereLeft) {
 
     advance(1);
     tap("eat-again-button");
-    runFrames(1);
+    advance(kKeptWithin);
     const engine::Image whole = table->getPizzaPicture()->readPixels();
     table = resumeAt<AnBanh>("AnBanh");
     ASSERT_NE(table, nullptr);
@@ -377,9 +385,9 @@ TEST_F(SavedPizzaTest, TheSaucePaintedSoFarComesBackWithTheSpoonLoaded) {
     ASSERT_TRUE(sauce->isPaintingEnabled());
     for (engine::Vec2 way : {engine::Vec2(-120, 60), engine::Vec2(80, 90), engine::Vec2(150, -40)}) moveTipTo(crust + way);
     touchUp(finger);
-    runFrames(1);
+    advance(kKeptWithin);
     const engine::Image painted = sauce->getSauceMask()->readPixels();
-    EXPECT_TRUE(dataFileExists(SavedPizza::kStationPictureName)) << "kept as the stroke ended";
+    EXPECT_TRUE(dataFileExists(SavedPizza::kStationPictureName)) << "kept within a second of the stroke";
 
     sauce = resumeAt<SotCaChua>("SotCaChua");
     ASSERT_NE(sauce, nullptr);
@@ -390,7 +398,7 @@ TEST_F(SavedPizzaTest, TheSaucePaintedSoFarComesBackWithTheSpoonLoaded) {
     EXPECT_EQ(node("tip"), nullptr);
 
     tap("clear-button");
-    runFrames(1);
+    advance(kKeptWithin);
     sauce = resumeAt<SotCaChua>("SotCaChua");
     ASSERT_NE(sauce, nullptr);
     const engine::Image cleared = sauce->getSauceMask()->readPixels();
