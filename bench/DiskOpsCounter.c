@@ -57,7 +57,10 @@ static void count(void) {
     else atomic_fetch_add(&otherCalls, 1);
 }
 
-#define REAL(name) (real_##name ? real_##name : (real_##name = dlsym(RTLD_NEXT, #name)))
+// libc's own function, looked up at the first call.
+#define REAL(name) (real_##name ? real_##name : (lookUp((void**)&real_##name, #name), real_##name))
+
+static void lookUp(void** slot, const char* name) { *slot = dlsym(RTLD_NEXT, name); }
 
 ssize_t write(int fd, const void* data, size_t size) {
     if (isWatchedFd(fd)) count();
