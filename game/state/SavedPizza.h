@@ -24,8 +24,9 @@ class RenderTexture;
 }  // namespace engine
 
 // A station whose own progress (what the child did there that the pizza does not hold) is kept
-// with the game. The progress is compared every frame and saved when it changes, so it should
-// change at the pace a child sees it change (a timer's whole seconds, not its every frame).
+// with the game. Its signature is compared every frame and the progress saved when it changes
+// (at most once a second), so it should change at the pace a child sees it change (a timer's
+// whole seconds, not its every frame).
 class KeptStation {
 public:
     // The station's progress now; an empty map when there is nothing to keep.
