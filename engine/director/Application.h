@@ -17,6 +17,9 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
+    // The program is about to end normally (a window closed, a script done, a signal to stop);
+    // the host then waits for the background work, so what is kept here reaches the disk.
+    virtual void applicationWillTerminate() {}
 };
 
 }  // namespace engine

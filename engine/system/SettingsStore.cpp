@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/system/DiskWriter.h"
 #include "engine/system/Log.h"
 #include "engine/system/Trace.h"
 #include "engine/system/FileUtils.h"
@@ -145,6 +146,17 @@ bool SettingsStore::flush() {
     if (!now || !writeSnapshot(*now)) return false;   // logged
     trace::emit("flush");
     return true;
+}
+
+void SettingsStore::flushInBackground() {
+    std::optional<Snapshot> now = snapshot();   // logs a failure
+    if (!now) return;
+    std::string path = now->path;
+    DiskWriter::getInstance().write(
+        path, [now = std::move(*now)] { return writeSnapshot(now); },
+        [](bool written) {
+            if (written) trace::emit("flush");
+        });
 }
 
 std::optional<SettingsStore::Snapshot> SettingsStore::snapshot() {

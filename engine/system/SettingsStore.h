@@ -31,6 +31,10 @@ public:
     void setIntegerForKey(const std::string& key, int value);    // emits a "setting" event
     // Writes the store to disk; emits "flush". false (and one log line) if it could not be written.
     bool flush();
+    // The same through the DiskWriter: the store as it is now is written on the worker (a later
+    // flush before it runs replaces it) and "flush" is emitted at the frame's end once it is on
+    // disk. What the game does in its frames; flush() is for a caller that must know at once.
+    void flushInBackground();
 
     // The store as it is now, encoded, for writeSnapshot. Main thread. None (and one log line)
     // when there is no folder to save into or it cannot be encoded.

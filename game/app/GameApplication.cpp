@@ -72,6 +72,11 @@ void GameApplication::applicationDidEnterBackground() {
 
 void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
 
+void GameApplication::applicationWillTerminate() {
+    // What the child did in the last second may still be waiting for its write.
+    if (engine::Scene* running = engine::Director::getInstance()->getRunningScene()) SavedPizza::save(running->getDescription());
+}
+
 void GameApplication::registerStarAnimation() {
     std::vector<engine::RefPtr<engine::SpriteFrame>> frames;
     for (int index = 1; index <= kStarFrameCount; ++index) {

@@ -13,7 +13,7 @@ bool isOn() { return engine::SettingsStore::getInstance().getBoolForKey(kKey, fa
 void set(bool on) {
     engine::SettingsStore& settings = engine::SettingsStore::getInstance();
     settings.setBoolForKey(kKey, on);
-    settings.flush();
+    settings.flushInBackground();
     apply();
 }
 

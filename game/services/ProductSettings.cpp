@@ -2,7 +2,9 @@
 
 #include <jansson.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/system/Log.h"
 #include "engine/system/FileUtils.h"
@@ -14,20 +16,37 @@ std::string fromEnvironment(const char* variable) {
     return value ? std::string(value) : std::string();
 }
 
-// The string member of the product file, "" when the file or the member is absent.
-std::string fromFile(const std::string& path, const char* key) {
+// The string members of the product file; "" for one the file does not have, and for both when
+// the file cannot be read (too large, not JSON: one log line).
+struct FromFile {
+    std::string storeAddress, analyticsKey;
+};
+
+FromFile fromFile(const std::string& path) {
+    FromFile values;
+    std::vector<uint8_t> bytes;
+    const auto read = engine::FileUtils::readFileCapped(path, ProductSettings::kMaxFileBytes, bytes);
+    if (read != engine::FileUtils::ReadResult::Ok) {
+        engine::log::warn("ProductSettings: '", path, "' ", engine::FileUtils::describe(read, ProductSettings::kMaxFileBytes),
+                          "; it is not used");
+        return values;
+    }
     json_error_t error;
-    json_t* root = json_load_file(path.c_str(), 0, &error);
+    json_t* root = json_loadb(reinterpret_cast<const char*>(bytes.data()), bytes.size(), 0, &error);
     if (!root) {
         engine::log::warn("ProductSettings: cannot read '", path, "' (line ", error.line, ": ", error.text, ")");
-        return "";
+        return values;
     }
-    std::string value;
-    json_t* member = json_object_get(root, key);
-    if (member && json_is_string(member)) value = json_string_value(member);
-    else if (member) engine::log::warn("ProductSettings: '", key, "' in '", path, "' is not a string");
+    auto member = [&](const char* key) {
+        json_t* value = json_object_get(root, key);
+        if (value && json_is_string(value)) return std::string(json_string_value(value));
+        if (value) engine::log::warn("ProductSettings: '", key, "' in '", path, "' is not a string");
+        return std::string();
+    };
+    values.storeAddress = member("storeAddress");
+    values.analyticsKey = member("analyticsKey");
     json_decref(root);
-    return value;
+    return values;
 }
 
 }  // namespace
@@ -58,12 +77,13 @@ ProductSettings ProductSettings::read() {
         std::string folder = engine::FileUtils::getInstance().getWritablePath();
         std::string path = folder.empty() ? std::string() : folder + kFileName;
         if (!path.empty() && engine::FileUtils::fileExistsAtPath(path)) {
+            const FromFile file = fromFile(path);
             if (address.empty()) {
-                address = fromFile(path, "storeAddress");
+                address = file.storeAddress;
                 addressSource = path;
             }
             if (key.empty()) {
-                key = fromFile(path, "analyticsKey");
+                key = file.analyticsKey;
                 keySource = path;
             }
         }

@@ -5,6 +5,7 @@
 // ({"storeAddress": "...", "analyticsKey": "..."}); empty when unset or unusable (one log line).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct ProductSettings {
@@ -13,6 +14,8 @@ struct ProductSettings {
     static constexpr const char* kAnalyticsKeyVariable = "CRUSTAROO_ANALYTICS_KEY";
     static constexpr size_t kAnalyticsKeyLength = 20;
     static constexpr size_t kMaxAddressLength = 2048;
+    // Two short strings: a file over this is not the product's and is not read.
+    static constexpr size_t kMaxFileBytes = 64u << 10;
 
     std::string storeAddress;   // "https://..." or "market://..."; anything else is refused
     std::string analyticsKey;   // 20 upper-case letters and digits; anything else is refused

@@ -53,14 +53,14 @@ int SoundManager::startEffect(const char* file) {
 void SoundManager::setSoundEnabled(bool enabled) {
     engine::SettingsStore& settings = engine::SettingsStore::getInstance();
     settings.setBoolForKey(kSoundSwitchKey, enabled);
-    settings.flush();
+    settings.flushInBackground();
     soundEnabled_ = enabled;
 }
 
 void SoundManager::setMusicEnabled(bool enabled) {
     engine::SettingsStore& settings = engine::SettingsStore::getInstance();
     settings.setBoolForKey(kMusicSwitchKey, enabled);
-    settings.flush();
+    settings.flushInBackground();
     if (enabled == musicEnabled_) return;
     musicEnabled_ = enabled;
     if (!enabled) audio_->pauseBackgroundMusic();

@@ -3,6 +3,7 @@
 // A fresh one is started each time the player leaves the sauce spreading station forwards.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/base/RefPtr.h"
@@ -19,6 +20,9 @@ public:
     static constexpr int kContainerTag = 69;
     static constexpr int kBakedOverlayZ = 1;   // bakes the base; the toppings (z 99) keep their colours
     static constexpr float kCentreBelowMiddle = 130;   // the base picture sits this far below h/2
+    // The most pieces the topping station puts on one pizza: some 35 cover it once, so this is
+    // the pizza covered over a dozen times.
+    static constexpr size_t kMaxToppings = 500;
 
     // The current pizza; a blank one is built when there is none.
     static Pizza* getInstance();

@@ -2,5 +2,6 @@
 target_sources(game_state PRIVATE
   state/Pizza.cpp state/Pizza.h
   state/SavedPizza.cpp state/SavedPizza.h
+  state/ToppingPictures.cpp state/ToppingPictures.h
   state/GameData.cpp state/GameData.h
   state/JsonValueFile.cpp state/JsonValueFile.h)

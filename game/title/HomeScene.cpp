@@ -57,7 +57,7 @@ bool HomeScene::init() {
     firstVisit_ = settings.getBoolForKey(kFirstKey, false);
     if (firstVisit_) {
         settings.setBoolForKey(kFirstKey, false);
-        settings.flush();
+        settings.flushInBackground();
     }
     return true;
 }

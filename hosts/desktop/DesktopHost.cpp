@@ -347,7 +347,8 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
         input.cancelAll();
         app->applicationDidEnterBackground();
         audio.pauseAll();
-        engine::SettingsStore::getInstance().flush();
+        engine::SettingsStore::getInstance().flushInBackground();
+        director.waitForBackgroundWork();   // the app may not come back: what it keeps is on disk
     };
     auto enterForeground = [&] {
         if (!inBackground) return;
@@ -458,8 +459,9 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
     }
 
     if (!recorder.finish() && code == 0) code = 2;
-    director.waitForBackgroundWork();   // pictures being saved are finished, not cut off
-    engine::SettingsStore::getInstance().flush();
+    app->applicationWillTerminate();
+    engine::SettingsStore::getInstance().flushInBackground();
+    director.waitForBackgroundWork();   // pictures and settings being saved are finished, not cut off
     director.reset();
     app.reset();
     engine::HostBridge::getInstance().setCallHandler({});

@@ -123,8 +123,11 @@ void HeadlessHost::stop() {
     if (!started_) return;
     started_ = false;
     Director& director = *Director::getInstance();
+    if (app_) {
+        app_->applicationWillTerminate();
+        engine::SettingsStore::getInstance().flushInBackground();   // a normal end keeps what was set
+    }
     director.waitForBackgroundWork();
-    if (app_) engine::SettingsStore::getInstance().flush();   // a normal end keeps what was set
     director.reset();
     app_.reset();
     engine::HostBridge::getInstance().setCallHandler({});

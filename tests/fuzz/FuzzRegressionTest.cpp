@@ -19,6 +19,7 @@ FUZZ_TARGET(fuzzCatalogue)
 FUZZ_TARGET(fuzzSettings)
 FUZZ_TARGET(fuzzPng)
 FUZZ_TARGET(fuzzScript)
+FUZZ_TARGET(fuzzSavedGame)
 
 namespace {
 
@@ -48,3 +49,4 @@ TEST(FuzzRegressions, Catalogue) { EXPECT_GE(replay("catalogue", fuzzCatalogueIn
 TEST(FuzzRegressions, Settings) { replay("settings", fuzzSettingsInitialize, fuzzSettingsOneInput); }
 TEST(FuzzRegressions, Png) { EXPECT_GE(replay("png", fuzzPngInitialize, fuzzPngOneInput), 1u); }
 TEST(FuzzRegressions, Script) { replay("script", fuzzScriptInitialize, fuzzScriptOneInput); }
+TEST(FuzzRegressions, SavedGame) { EXPECT_GE(replay("savedgame", fuzzSavedGameInitialize, fuzzSavedGameOneInput), 1u); }

@@ -27,6 +27,8 @@ import threading
 import time
 import zlib
 
+import savedgame
+
 SHAPES = ["768x1024", "768x1366"]
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -576,7 +578,7 @@ def main():
                         help="after this many seconds the monkey and the soak stop and no new try starts; "
                              "the table shows what was done")
     parser.add_argument("--strict", action="store_true", help="known faults fail the run too")
-    parser.add_argument("--only", help="comma-separated suites: kill,cut,disk,monkey,soak")
+    parser.add_argument("--only", help="comma-separated suites: kill,cut,disk,monkey,soak,savedgame")
     parser.add_argument("--inner", help=argparse.SUPPRESS)
     parser.add_argument("--inner-folder", help=argparse.SUPPRESS)
     parser.add_argument("--inner-seed", help=argparse.SUPPRESS)
@@ -586,7 +588,7 @@ def main():
         return inside_namespace(args)
 
     plan = PLANS["smoke" if args.smoke else "quick" if args.quick else "full"]
-    suites = set((args.only or "kill,cut,disk,monkey,soak").split(","))
+    suites = set((args.only or "kill,cut,disk,monkey,soak,savedgame").split(","))
     work = args.work or tempfile.mkdtemp(prefix="crustaroo-torture-")
     os.makedirs(work, exist_ok=True)
     runner = Runner(args.release, args.sanitize, work)
@@ -629,6 +631,7 @@ def main():
                 # The short form makes only the writes fail; every form cuts at every call.
                 chosen = [c for c in calls if mode == "cut" or plan["error_calls"] == "all" or c[1] == plan["error_calls"]]
                 cut_tasks += [(mode, (runner, shape, seed, plan["cut_saves"], mode, int(call[0]), call)) for call in chosen]
+    saved_game_rows = savedgame.run_suite(pool, Outcome, args.release, work, args.smoke) if "savedgame" in suites else None
     kill_tasks = []
     if "kill" in suites:
         batch = 10
@@ -661,6 +664,8 @@ def main():
         progress("cuts done")
     for case, futures in disk.items():
         table.add(case, [f.result() for f in futures])
+    if saved_game_rows:
+        saved_game_rows(table)
     for shape, future in monkeys.items():
         outcome, info, rss = future.result()
         table.add(f"monkey {shape} (ASan, UBSan)", [outcome],

@@ -189,10 +189,14 @@ void RollScene::stopRollingSound() {
 // --- Kept progress ---
 
 ValueMap RollScene::keptProgress() const {
-    const int rolls = rollCount_ / kKeptRollStep * kKeptRollStep;
+    const int rolls = keptRolls();
     if (rolls <= 0) return {};
     return {{"rolls", Value(rolls)}};
 }
+
+int RollScene::keptRolls() const { return rollCount_ / kKeptRollStep * kKeptRollStep; }
+
+size_t RollScene::progressSignature() const { return ProgressSignature().add(int64_t{keptRolls()}).value(); }
 
 void RollScene::restoreProgress(const ValueMap& progress) {
     auto rolls = progress.find("rolls");

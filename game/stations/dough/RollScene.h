@@ -31,6 +31,7 @@ public:
 
     // {"rolls": counted moves to the last ten}; empty before the tenth.
     engine::ValueMap keptProgress() const override;
+    size_t progressSignature() const override;
     void restoreProgress(const engine::ValueMap& progress) override;
 
     int getRollCount() const { return rollCount_; }
@@ -69,5 +70,6 @@ private:
     engine::Rect doughBox_;
     bool rolling_ = false;
     int rollCount_ = 0;
+    int keptRolls() const;   // the roll count kept: to the last whole step
     int rollRepeat_ = -1;   // the rolling sound's repeat; -1 when none runs
 };

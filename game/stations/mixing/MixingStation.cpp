@@ -416,6 +416,14 @@ ValueMap MixingStation::keptProgress() const {
     return progress;
 }
 
+size_t MixingStation::progressSignature() const {
+    ProgressSignature signature;
+    for (int index : addedOrder_) signature.add(int64_t{index});
+    signature.add(static_cast<int64_t>(addedOrder_.size()));
+    for (float jitter : anchorJitters_) signature.add(jitter);
+    return signature.add(int64_t{keptStirs_}).add(static_cast<float>(keptSpoonAngle_)).value();
+}
+
 void MixingStation::restoreProgress(const ValueMap& progress) {
     auto added = progress.find("added");
     if (added == progress.end() || added->second.getType() != Value::Type::Vector) return;
@@ -424,7 +432,7 @@ void MixingStation::restoreProgress(const ValueMap& progress) {
         anchors != progress.end() && anchors->second.getType() == Value::Type::Vector) {
         const ValueVector& jitters = anchors->second.asValueVector();
         for (size_t i = 0; i < jitters.size() && i < bowlItems_.size(); ++i) {
-            const float jitter = std::clamp(jitters[i].asFloat(), 0.0f, recipe_.bowlAnchorJitter);
+            const float jitter = std::clamp(static_cast<float>(SavedPizza::keptNumber(jitters[i], 0)), 0.0f, recipe_.bowlAnchorJitter);
             bowlItems_[i]->setAnchorPoint(Vec2(0.5f - jitter, 0.5f - jitter));
             anchorJitters_[i] = jitter;
         }
@@ -455,10 +463,11 @@ void MixingStation::restoreProgress(const ValueMap& progress) {
     if (stirs == progress.end() || spoon == progress.end()) return;
     // Short of the move that finishes the station, which would leave at once.
     const int stirred = std::clamp(stirs->second.asInt() / kKeptStirStep * kKeptStirStep, 0, recipe_.finishStirCount - 1);
-    if (stirred <= 0) return;
+    const double spoonAngle = SavedPizza::keptNumber(spoon->second, NAN);
+    if (stirred <= 0 || std::isnan(spoonAngle)) return;
     stirCount_ = static_cast<float>(stirred);
     keptStirs_ = stirred;
-    keptSpoonAngle_ = spoon->second.asDouble();
+    keptSpoonAngle_ = spoonAngle;
     placeSpoonAt(keptSpoonAngle_);
     showStirred();
     for (const MixingFrame& frame : recipe_.frames)

@@ -39,6 +39,7 @@ public:
     // {"added": [tray indices in the order they went in], "anchors": [each bowl item's jitter],
     // "stirs": moves to the last ten, "spoon": the spoon's angle then}; empty before the first.
     engine::ValueMap keptProgress() const override;
+    size_t progressSignature() const override;
     void restoreProgress(const engine::ValueMap& progress) override;
 
     // The 200 x 200 square round the bowl's centre that a dragged item must touch to go in.

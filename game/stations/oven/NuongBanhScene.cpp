@@ -272,12 +272,23 @@ void NuongBanhScene::handOff() {
 
 // --- Kept progress ---
 
+size_t NuongBanhScene::progressSignature() const {
+    ProgressSignature signature;
+    signature.add(static_cast<int64_t>(bake_));
+    if (bake_ == Bake::RunningDown) signature.add(secondsLeft());
+    return signature.value();
+}
+
+float NuongBanhScene::secondsLeft() const {
+    return std::ceil(needle_->getRotation() / kWindDegrees * kRunDownSeconds);
+}
+
 ValueMap NuongBanhScene::keptProgress() const {
     float left = 0;
     switch (bake_) {
         case Bake::TrayOut: return {};
         case Bake::Baking: left = kRunDownSeconds; break;
-        case Bake::RunningDown: left = std::ceil(needle_->getRotation() / kWindDegrees * kRunDownSeconds); break;
+        case Bake::RunningDown: left = secondsLeft(); break;
         case Bake::Rung: left = 0; break;
     }
     return {{"tray", Value("in")}, {"left", Value(std::clamp(left, 0.0f, kRunDownSeconds))}};
@@ -296,7 +307,7 @@ void NuongBanhScene::restoreProgress(const ValueMap& progress) {
     door_->setPositionX(visible.width / 2);
     dim_->setVisible(true);
     clock_->setPosition(visible.width / 2, kClockY);
-    const float seconds = std::clamp(left->second.asFloat(), 0.0f, kRunDownSeconds);
+    const float seconds = std::clamp(static_cast<float>(SavedPizza::keptNumber(left->second, 0)), 0.0f, kRunDownSeconds);
     if (seconds > 0) {
         needle_->setRotation(kWindDegrees * seconds / kRunDownSeconds);
         resumedTicking_ = true;

@@ -40,6 +40,7 @@ public:
 
     // The tray in or out and the seconds the timer has left: {"tray": "in", "left": s}.
     engine::ValueMap keptProgress() const override;
+    size_t progressSignature() const override;
     void restoreProgress(const engine::ValueMap& progress) override;
 
     // --- What tests look at ---
@@ -81,6 +82,7 @@ private:
 
     enum class Bake { TrayOut, Baking, RunningDown, Rung };
     Bake bake_ = Bake::TrayOut;
+    float secondsLeft() const;   // while running down: whole seconds, rounded up
     bool resumedTicking_ = false;   // a resumed timer's ticking starts when the scene does
     bool dragging_ = false;
     bool inputEnabled_ = true;

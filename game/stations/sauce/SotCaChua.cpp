@@ -276,6 +276,15 @@ ValueMap SotCaChua::keptProgress() const {
             {"forward", Value(forwardButton_->isVisible())}};
 }
 
+size_t SotCaChua::progressSignature() const {
+    return ProgressSignature()
+        .add(int64_t{maskChanges_})
+        .add(spoonLoaded_)
+        .add(paintingEnabled_)
+        .add(forwardButton_->isVisible())
+        .value();
+}
+
 RenderTexture* SotCaChua::keptPicture() const { return maskChanges_ > 0 ? sauceMask_.get() : nullptr; }
 
 void SotCaChua::restorePicture(const Image& picture) {

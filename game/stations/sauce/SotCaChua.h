@@ -44,6 +44,7 @@ public:
 
     // {"maskChanges": n, "loaded": b, "painting": b, "forward": b}; empty before the first touch.
     engine::ValueMap keptProgress() const override;
+    size_t progressSignature() const override;
     void restoreProgress(const engine::ValueMap& progress) override;
     engine::RenderTexture* keptPicture() const override;
     void restorePicture(const engine::Image& picture) override;

@@ -1,6 +1,7 @@
 // AnBanh: see AnBanh.h. Sections: numbers, building, the opening, eating, controls.
 #include "game/stations/table/AnBanh.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/actions/Animate.h"
@@ -246,6 +247,7 @@ void AnBanh::drawWholePizza() {
     pizzaPicture_->end();
     container_->setVisible(false);
     bites_.clear();
+    ++biteChanges_;
 }
 
 bool AnBanh::onTouchBegan(Touch* touch) {
@@ -260,29 +262,51 @@ bool AnBanh::onTouchBegan(Touch* touch) {
 }
 
 void AnBanh::bite(Vec2 at, float rotation) {
+    if (bites_.size() / 3 >= kMaxBites) return;
     pizzaPicture_->begin();
+    drawBite(at, rotation);
+    pizzaPicture_->end();
+    bites_.insert(bites_.end(), {Value(at.x), Value(at.y), Value(rotation)});
+    ++biteChanges_;
+}
+
+void AnBanh::drawBite(Vec2 at, float rotation) {
     RefPtr<Sprite> bite = Sprite::create(kBitePicture);
     bite->setBlendFunc(BlendFunc::ERASE);   // clear where the bite picture is opaque
     bite->setPosition(at);
     bite->setRotation(rotation);
     bite->visit();
-    pizzaPicture_->end();
-    bites_.insert(bites_.end(), {Value(at.x), Value(at.y), Value(rotation)});
 }
 
 // --- Kept progress ---
+
+static_assert(AnBanh::kMaxBites * 3 <= SavedPizza::kMaxKeptNumbers, "every bite the table takes can be kept");
 
 ValueMap AnBanh::keptProgress() const {
     if (bites_.empty()) return {};
     return {{"bites", Value(bites_)}};
 }
 
+size_t AnBanh::progressSignature() const { return ProgressSignature().add(static_cast<int64_t>(biteChanges_)).value(); }
+
 void AnBanh::restoreProgress(const ValueMap& progress) {
     auto bites = progress.find("bites");
     if (bites == progress.end() || bites->second.getType() != Value::Type::Vector) return;
     const ValueVector& kept = bites->second.asValueVector();
-    for (size_t at = 0; at + 2 < kept.size(); at += 3)
-        bite(Vec2(kept[at].asFloat(), kept[at + 1].asFloat()), kept[at + 2].asFloat());
+    // All in one drawing: a thousand bites cost one pass, not a thousand.
+    const Size visible = Director::getInstance()->getVisibleSize();
+    pizzaPicture_->begin();
+    for (size_t at = 0; at + 2 < kept.size() && bites_.size() / 3 < kMaxBites; at += 3) {
+        const double x = SavedPizza::keptNumber(kept[at], -1), y = SavedPizza::keptNumber(kept[at + 1], -1);
+        const double rotation = SavedPizza::keptNumber(kept[at + 2], 0);
+        if (x < 0 || y < 0 || x > visible.width || y > visible.height) continue;   // not a bite of this screen
+        const Vec2 where(static_cast<float>(x), static_cast<float>(y));
+        const auto turned = static_cast<float>(std::fmod(rotation, 360.0));
+        drawBite(where, turned);
+        bites_.insert(bites_.end(), {Value(where.x), Value(where.y), Value(turned)});
+    }
+    pizzaPicture_->end();
+    ++biteChanges_;
     if (!bites_.empty()) hint_->setVisible(false);
 }
 

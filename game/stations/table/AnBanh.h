@@ -28,6 +28,9 @@ public:
     static constexpr const char* kClickSound = "SoftClick3.mp3";
     static constexpr const char* kBitePicture = "brush_eat-hd.png";
     static constexpr float kDesignPlateHeight = 620;   // "dia.png": the pizza and its cuts share a centre
+    // The bites one pizza takes: some hundred eat all of it, so past these a tap still munches
+    // but takes nothing more away (and the kept progress stays small).
+    static constexpr size_t kMaxBites = 1000;
 
     [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
 
@@ -41,6 +44,7 @@ public:
 
     // The bites taken: {"bites": [x, y, rotation, x, y, rotation, ...]}.
     engine::ValueMap keptProgress() const override;
+    size_t progressSignature() const override;
     void restoreProgress(const engine::ValueMap& progress) override;
 
     // --- What tests look at ---
@@ -55,6 +59,7 @@ private:
     void startOpening(float w);
     void drawWholePizza();
     void bite(engine::Vec2 at, float rotation);
+    void drawBite(engine::Vec2 at, float rotation);   // into the begun pizza picture
 
     bool onTouchBegan(engine::Touch* touch);
     void onEatAgain();
@@ -73,5 +78,6 @@ private:
     engine::RefPtr<engine::ParticleSystem> biteParticles_;
     engine::RefPtr<engine::ParticleSystem> endingParticles_;
     engine::ValueVector bites_;   // x, y and rotation of each bite since the whole pizza was drawn
+    size_t biteChanges_ = 0;      // a bite taken or the pizza drawn whole again: what the keeper compares
     bool leaving_ = false;
 };

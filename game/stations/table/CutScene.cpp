@@ -159,6 +159,8 @@ ValueMap CutScene::keptProgress() const {
     return {{"cut", Value(chosenPattern_)}};
 }
 
+size_t CutScene::progressSignature() const { return ProgressSignature().add(int64_t{chosenPattern_}).value(); }
+
 void CutScene::restoreProgress(const ValueMap& progress) {
     auto cut = progress.find("cut");
     if (cut == progress.end()) return;

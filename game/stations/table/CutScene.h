@@ -28,6 +28,7 @@ public:
 
     // The pattern once one is chosen: {"cut": n}.
     engine::ValueMap keptProgress() const override;
+    size_t progressSignature() const override;
     void restoreProgress(const engine::ValueMap& progress) override;
 
     // --- What tests look at ---

@@ -27,6 +27,7 @@
 #include "game/services/ScreenShape.h"
 #include "game/services/SoundManager.h"
 #include "game/state/Pizza.h"
+#include "game/state/ToppingPictures.h"
 #include "game/stations/toppings/ChonHatLayer.h"
 #include "game/stations/toppings/ChonQueLayer.h"
 #include "game/stations/toppings/ChonRauLayer.h"
@@ -71,10 +72,15 @@ constexpr const char* kClickSound = "SoftClick3.mp3";
 constexpr const char* kSceneName = "VeBanhScene";
 
 // Topping pictures: a pick of index i from a panel becomes the piece "<pattern>" with i.
-constexpr const char* kCheesePieces = "phomai%d.png";
-constexpr const char* kMeatPieces = "meat%d.png";
-constexpr const char* kVegetablePieces = "rau%d.png";
-constexpr const char* kSeasoningPieces = "seasoning%d.png";
+constexpr const char* kCheesePieces = ToppingPictures::kCheese.piecePattern;
+constexpr const char* kMeatPieces = ToppingPictures::kMeat.piecePattern;
+constexpr const char* kVegetablePieces = ToppingPictures::kVegetables.piecePattern;
+constexpr const char* kSeasoningPieces = ToppingPictures::kSeasonings.piecePattern;
+static_assert(ChonHatLayer::kRow.itemCount == ToppingPictures::kCheese.count &&
+                  ChonQueLayer::kRow.itemCount == ToppingPictures::kMeat.count &&
+                  ChonRauLayer::kRow.itemCount == ToppingPictures::kVegetables.count &&
+                  ChonSushiLayer::kRow.itemCount == ToppingPictures::kSeasonings.count,
+              "every item a panel offers is a topping of the catalogue, and only those");
 
 // Normal picture as it is, pressed copy tinted grey.
 RefPtr<Button> makeButton(const char* picture, const char* name, std::function<void()> onPress) {
@@ -364,6 +370,8 @@ void VeBanhScene::placePiece(Vec2 location) {
     Pizza* pizza = Pizza::getInstance();
     Node* container = pizza->getPizza();
     if (!container) return;
+    // A pizza this full is covered many times over; more pieces would only slow every frame.
+    if (pizza->getToppings().size() >= Pizza::kMaxToppings) return;
     const size_t count = candidateNames_.size();
     const auto pick = static_cast<size_t>(std::floor(random::uniform01() * static_cast<float>(count - 1)));
     RefPtr<Sprite> piece = Sprite::create(candidateNames_[std::min(pick, count - 1)]);

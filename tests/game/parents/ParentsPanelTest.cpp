@@ -77,7 +77,8 @@ TEST_F(ParentsPanelTest, TheSoundSwitchIsStoredAndSilencesEffectsAtOnce) {
     SoundManager* sound = SoundManager::sharedSoundManager();
     EXPECT_EQ(switchWord("sound-switch"), "On");
     tap("sound-switch");
-    EXPECT_EQ(onDisk("ninja_sound_opt"), "false") << "on disk at once";
+    runFrames(1);
+    EXPECT_EQ(onDisk("ninja_sound_opt"), "false") << "on disk at the frame's end";
     EXPECT_EQ(switchWord("sound-switch"), "Off");
     size_t before = effectsHeard();
     sound->playSound("pop.mp3");
@@ -89,6 +90,7 @@ TEST_F(ParentsPanelTest, TheSoundSwitchIsStoredAndSilencesEffectsAtOnce) {
     launchToTitle();
     openPanel();
     tap("sound-switch");
+    runFrames(1);
     EXPECT_EQ(onDisk("ninja_sound_opt"), "true");
     before = effectsHeard();
     SoundManager::sharedSoundManager()->playSound("pop.mp3");
@@ -101,10 +103,12 @@ TEST_F(ParentsPanelTest, TheMusicSwitchIsStoredAndPausesOrContinuesTheTrackAtOnc
     engine::AudioEngine& audio = engine::AudioEngine::getInstance();
     ASSERT_TRUE(audio.isBackgroundMusicPlaying()) << "the title's music";
     tap("music-switch");
+    runFrames(1);
     EXPECT_EQ(onDisk("ninja_music_opt"), "false");
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
     EXPECT_EQ(switchWord("music-switch"), "Off");
     tap("music-switch");
+    runFrames(1);
     EXPECT_EQ(onDisk("ninja_music_opt"), "true");
     EXPECT_TRUE(audio.isBackgroundMusicPlaying()) << "the same track continues";
     EXPECT_EQ(recordedAudio().getCalls().back().op, "resumeMusic");
@@ -114,6 +118,7 @@ TEST_F(ParentsPanelTest, CalmModeIsStoredAndSoftensEffectsAndSlowsActions) {
     launchToTitle();
     openPanel();
     tap("calm-switch");
+    runFrames(1);
     EXPECT_EQ(onDisk(CalmMode::kKey), "true");
     EXPECT_EQ(switchWord("calm-switch"), "On");
     SoundManager::sharedSoundManager()->playSound("pop.mp3");
@@ -125,6 +130,7 @@ TEST_F(ParentsPanelTest, CalmModeIsStoredAndSoftensEffectsAndSlowsActions) {
     EXPECT_FALSE(engine::ParticleSystem::isEmissionAllowed()) << "applied at launch from the stored switch";
     openPanel();
     tap("calm-switch");
+    runFrames(1);
     EXPECT_EQ(onDisk(CalmMode::kKey), "false");
     EXPECT_TRUE(engine::ParticleSystem::isEmissionAllowed());
     EXPECT_FLOAT_EQ(engine::Director::getInstance()->getActionManager().getSpeed(), 1.0f);

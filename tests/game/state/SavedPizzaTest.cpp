@@ -5,10 +5,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "engine/director/Director.h"
 #include "engine/render/Image.h"
 #include "engine/scene/RenderTexture.h"
+#include "engine/system/DiskWriter.h"
 #include "engine/system/FileUtils.h"
 #include "game/app/SceneFlow.h"
 #include "game/state/Pizza.h"
@@ -24,6 +28,9 @@
 using engine::RefPtr;
 
 namespace {
+
+// A change at a station reaches the disk within a second of game time (and the frame's end).
+constexpr double kKeptWithin = SavedPizza::kSecondsBetweenWrites + 2 * GameTestHarness::kFrameSeconds;
 
 class SavedPizzaTest : public TablePizzaTest {
 protected:
@@ -99,6 +106,7 @@ TEST_F(SavedPizzaTest, PlayContinuesAtTheSavedStationWithTheSamePizza) {
     Pizza::getInstance()->setCutPattern(3);
     engine::Image before = pizzaPicture();
     ASSERT_TRUE(SavedPizza::save("VeBanhScene"));
+        runFrames(1);   // written off the frame, at its end
 
     runAgain();
     EXPECT_EQ(play(), "VeBanhScene");
@@ -111,6 +119,7 @@ TEST_F(SavedPizzaTest, PlayContinuesAtTheSavedStationWithTheSamePizza) {
 TEST_F(SavedPizzaTest, AStationBeforeThePizzaIsResumedAndTheTitleAloneKeepsTheSavedGame) {
     launchToTitle();
     ASSERT_TRUE(SavedPizza::save("RollScene"));
+        runFrames(1);   // written off the frame, at its end
     tap("gallery-button");
     ASSERT_TRUE(waitForScene("GalleryScene"));
     tap("back-button");
@@ -129,9 +138,12 @@ TEST_F(SavedPizzaTest, AFinishedPlateOrAGameGivenUpStartsAFreshPizza) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         launchToTitle();
+        layPizza();
         ASSERT_TRUE(SavedPizza::save(c.from));
+        runFrames(1);   // written off the frame, at its end
         ASSERT_TRUE(SceneFlow::go(c.from, c.control));
         ASSERT_TRUE(waitForScene("HomeScene"));
+        runFrames(1);   // removed off the frame, at its end
         EXPECT_FALSE(dataFileExists(SavedPizza::kFileName));
         runAgain();
         EXPECT_EQ(play(), "TronBanhScene");
@@ -149,7 +161,7 @@ TEST_F(SavedPizzaTest, EachStationReachedIsSavedAndAToppingIsSavedInTheFrameItIs
     ASSERT_TRUE(SceneFlow::go("VeBanhScene", "done-btn.png"));
     ASSERT_TRUE(waitForScene("NuongBanhScene"));
     EXPECT_EQ(SavedPizza::waitingStation(), "NuongBanhScene");
-    EXPECT_NE(readDataFile(SavedPizza::kFileName).find("test-topping.png"), std::string::npos);
+    EXPECT_NE(readDataFile(SavedPizza::kFileName).find(table_pizza::kToppingPicture), std::string::npos);
 
     ASSERT_TRUE(SceneFlow::go("NuongBanhScene", "back-btn.png"));
     ASSERT_TRUE(waitForScene("VeBanhScene"));
@@ -167,28 +179,113 @@ TEST_F(SavedPizzaTest, EachStationReachedIsSavedAndAToppingIsSavedInTheFrameItIs
     EXPECT_EQ(pieces, before + 1) << "saved in the next frame, before any station change";
 }
 
+// A piece as the game writes it, with one field put in its place.
+std::string pieceWith(const std::string& field, const std::string& value) {
+    std::map<std::string, std::string> piece = {{"picture", "\"rau3.png\""}, {"x", "400"}, {"y", "380"},
+                                                {"z", "99"}, {"rotation", "12.5"}, {"scaleX", "1"},
+                                                {"scaleY", "1"}, {"opacity", "255"}, {"tag", "-1"}};
+    if (!field.empty()) piece[field] = value;
+    std::string text = "{";
+    for (const auto& [key, item] : piece) text += (text.size() > 1 ? ", \"" : "\"") + key + "\": " + item;
+    return text + "}";
+}
+
+std::string pizzaWithToppings(const std::vector<std::string>& pieces) {
+    std::string list;
+    for (const std::string& piece : pieces) list += (list.empty() ? "" : ", ") + piece;
+    return "{\"station\": \"VeBanhScene\", \"pizza\": {\"toppings\": [" + list + "], \"baked\": false, \"cut\": 0}}";
+}
+
 TEST_F(SavedPizzaTest, AnUnusableSavedGameIsKeptAsideAndAFreshPizzaStarts) {
-    struct Case { const char* contents; bool removePicture; const char* why; };
+    struct Case { std::string contents; bool removePicture; int pictureWide, pictureHigh; const char* why; };
+    std::string bites;
+    for (size_t number = 0; number <= SavedPizza::kMaxKeptNumbers; ++number) bites += number ? ", 1" : "1";
     const Case cases[] = {
-        {"{\"station\": \"VeBa", false, "cut short"},
-        {"[1, 2, 3]", false, "not an object"},
-        {"{\"station\": \"../../etc\"}", false, "no station of the game"},
-        {"{\"station\": \"VeBanhScene\", \"pizza\": {\"toppings\": 7}}", false, "no list of toppings"},
-        {"{\"station\": \"VeBanhScene\", \"pizza\": {\"toppings\": []}}", true, "its picture is gone"},
+        {"{\"station\": \"VeBa", false, 0, 0, "cut short"},
+        {"[1, 2, 3]", false, 0, 0, "not an object"},
+        {"{\"station\": \"../../etc\"}", false, 0, 0, "no station of the game"},
+        {"{\"station\": \"VeBanhScene\", \"pizza\": {\"toppings\": 7}}", false, 0, 0, "no list of toppings"},
+        {"{\"station\": \"VeBanhScene\", \"pizza\": {\"toppings\": []}}", true, 0, 0, "its picture is gone"},
+        {"{\"station\": \"RollScene\", \"pad\": \"" + std::string(SavedPizza::kMaxFileBytes, 'x') + "\"}", false, 0, 0,
+         "larger than the game ever writes"},
+        {pizzaWithToppings(std::vector<std::string>(Pizza::kMaxToppings + 1, pieceWith("", ""))), false, 0, 0,
+         "more toppings than the station puts on"},
+        {pizzaWithToppings({pieceWith("picture", "\"../../../../usr/share/pixmaps/x.png\"")}), false, 0, 0,
+         "a topping picture out of the folders"},
+        {pizzaWithToppings({pieceWith("picture", "\"/tmp/x.png\"")}), false, 0, 0, "a topping picture by a full path"},
+        {pizzaWithToppings({pieceWith("picture", "\"rau18.png\"")}), false, 0, 0, "a topping no panel offers"},
+        {pizzaWithToppings({pieceWith("x", "1e300")}), false, 0, 0, "a topping far off the screen"},
+        {pizzaWithToppings({pieceWith("scaleX", "-3")}), false, 0, 0, "a topping turned inside out"},
+        {pizzaWithToppings({pieceWith("opacity", "\"255\"")}), false, 0, 0, "a number written as a word"},
+        {"{\"station\": \"AnBanh\", \"progress\": {\"bites\": [" + bites + "]}}", false, 0, 0,
+         "more progress than a station keeps"},
+        {pizzaWithToppings({pieceWith("", "")}), false, 1, 1, "a base picture of a pixel"},
+        {pizzaWithToppings({pieceWith("", "")}), false, 100, 3000, "a base picture of another shape"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         launchToTitle();
         layPizza();
         ASSERT_TRUE(SavedPizza::save("VeBanhScene"));
+        runFrames(1);   // written off the frame, at its end
         writeDataFile(SavedPizza::kFileName, c.contents);
         if (c.removePicture) std::remove((dataDir() + "/" + SavedPizza::kBasePictureName).c_str());
+        if (c.pictureWide > 0)
+            ASSERT_TRUE(solidImage(c.pictureWide, c.pictureHigh, table_pizza::kCrust)
+                            .savePngAtomically(dataDir() + "/" + SavedPizza::kBasePictureName, true));
         runAgain();
         EXPECT_EQ(play(), "TronBanhScene");
         EXPECT_EQ(readDataFile(std::string(SavedPizza::kFileName) + SavedPizza::kCorruptSuffix), c.contents);
         EXPECT_TRUE(logContains("kept aside"));
+        EXPECT_EQ(Pizza::getInstance()->getToppings().size(), 0u) << "nothing of it is drawn";
         restartHost();
     }
+}
+
+TEST_F(SavedPizzaTest, WhileTheChildWorksThePizzaIsWrittenAtMostOnceASecondAndNothingOfItIsLost) {
+    launchToTitle();
+    layPizza();
+    ASSERT_TRUE(SceneFlow::go("NuongBanhScene", "back-btn.png"));
+    ASSERT_TRUE(waitForScene("VeBanhScene"));
+    tap("cheese-button");
+    advance(0.5);
+    tap("cheese-panel/item-1");
+    advance(1.5);   // the panel is away, and the station change written a while ago
+    engine::DiskWriter& writer = engine::DiskWriter::getInstance();
+    const uint64_t writesBefore = writer.getWritesRun();
+    // Three seconds of pieces put on, one every six frames.
+    for (int piece = 0; piece < 30; ++piece) {
+        tap(Pizza::getInstance()->getCentre() + engine::Vec2(static_cast<float>(piece * 5 - 75), 0));
+        runFrames(5);
+    }
+    const size_t pieces = Pizza::getInstance()->getToppings().size();
+    advance(kKeptWithin);
+    EXPECT_LE(writer.getWritesRun() - writesBefore, 4u) << "at most one write a second while the pizza changes";
+    const std::string saved = readDataFile(SavedPizza::kFileName);
+    size_t kept = 0;
+    for (size_t at = saved.find("\"picture\""); at != std::string::npos; at = saved.find("\"picture\"", at + 1)) ++kept;
+    EXPECT_EQ(kept, pieces) << "a second after the last piece, every piece is on disk";
+}
+
+TEST_F(SavedPizzaTest, ProgressThatIsNoNumberIsNotRestoredAndNotWrittenAgainEveryFrame) {
+    launchToTitle();
+    writeDataFile(SavedPizza::kFileName,
+                  "{\"station\": \"TronBanhScene\", \"progress\": {\"added\": [0, 1, 2, 3, 4], "
+                  "\"anchors\": [\"nan\", \"inf\", \"1e300\", \"-inf\", \"nan\"], \"stirs\": 30, \"spoon\": \"nan\"}}");
+    runAgain();
+    tap("play-button");
+    ASSERT_TRUE(waitForScene("TronBanhScene"));
+    auto* mixing = dynamic_cast<MixingStation*>(sceneLayer());
+    ASSERT_NE(mixing, nullptr);
+    EXPECT_EQ(mixing->getAddedCount(), 5);
+    EXPECT_FLOAT_EQ(mixing->getStirCount(), 0) << "a spoon at no angle is not put back";
+    for (int i = 0; i < 5; ++i) {
+        const engine::Vec2 anchor = node("bowl-item-" + std::to_string(i))->getAnchorPoint();
+        EXPECT_TRUE(std::isfinite(anchor.x) && std::isfinite(anchor.y)) << i;
+    }
+    const uint64_t writesBefore = engine::DiskWriter::getInstance().getWritesRun();
+    advance(5);
+    EXPECT_LE(engine::DiskWriter::getInstance().getWritesRun() - writesBefore, 1u) << "nothing changed, nothing written";
 }
 
 TEST_F(SavedPizzaTest, TheOvensTimerGoesOnFromWhereItStood) {
@@ -238,7 +335,7 @@ TEST_F(SavedPizzaTest, TheCutAndTheBitesComeBackAsTheyWereLeft) {
     CutScene* cut = goTo<CutScene>("NuongBanhScene", "automatic", "CutScene");
     ASSERT_NE(cut, nullptr);
     tap("cut-button-2");
-    runFrames(1);
+    advance(kKeptWithin);
     const engine::Image cutBefore = cut->getPizzaPicture()->readPixels();
 
     cut = resumeAt<CutScene>("CutScene");
@@ -253,7 +350,7 @@ TEST_F(SavedPizzaTest, TheCutAndTheBitesComeBackAsTheyWereLeft) {
     advance(1);   // the buttons are in
     const engine::Vec2 centre = table->getCutCentre();
     for (engine::Vec2 at : {centre, centre + engine::Vec2(120, 40), centre + engine::Vec2(-90, -110)}) tap(at);
-    runFrames(1);
+    advance(kKeptWithin);
     const engine::Image eatenBefore = table->getPizzaPicture()->readPixels();
     EXPECT_GT(differingPixels(eatenBefore, cutBefore), 0) << "the bites show";
 
@@ -264,7 +361,7 @@ TEST_F(SavedPizzaTest, TheCutAndTheBitesComeBackAsTheyWereLeft) {
 
     advance(1);
     tap("eat-again-button");
-    runFrames(1);
+    advance(kKeptWithin);
     const engine::Image whole = table->getPizzaPicture()->readPixels();
     table = resumeAt<AnBanh>("AnBanh");
     ASSERT_NE(table, nullptr);
@@ -377,9 +474,9 @@ TEST_F(SavedPizzaTest, TheSaucePaintedSoFarComesBackWithTheSpoonLoaded) {
     ASSERT_TRUE(sauce->isPaintingEnabled());
     for (engine::Vec2 way : {engine::Vec2(-120, 60), engine::Vec2(80, 90), engine::Vec2(150, -40)}) moveTipTo(crust + way);
     touchUp(finger);
-    runFrames(1);
+    advance(kKeptWithin);
     const engine::Image painted = sauce->getSauceMask()->readPixels();
-    EXPECT_TRUE(dataFileExists(SavedPizza::kStationPictureName)) << "kept as the stroke ended";
+    EXPECT_TRUE(dataFileExists(SavedPizza::kStationPictureName)) << "kept within a second of the stroke";
 
     sauce = resumeAt<SotCaChua>("SotCaChua");
     ASSERT_NE(sauce, nullptr);
@@ -390,7 +487,7 @@ TEST_F(SavedPizzaTest, TheSaucePaintedSoFarComesBackWithTheSpoonLoaded) {
     EXPECT_EQ(node("tip"), nullptr);
 
     tap("clear-button");
-    runFrames(1);
+    advance(kKeptWithin);
     sauce = resumeAt<SotCaChua>("SotCaChua");
     ASSERT_NE(sauce, nullptr);
     const engine::Image cleared = sauce->getSauceMask()->readPixels();

@@ -23,6 +23,8 @@ constexpr float kCrustSide = 400;
 inline const engine::Vec2 kToppingOffset{100, 60};
 inline const engine::Vec2 kBakedOffset{-100, -60};
 constexpr float kMarkSide = 40;
+// A piece of the game's own catalogue (a kept pizza names no other), drawn as a solid square.
+constexpr const char* kToppingPicture = "rau0.png";
 
 // A pixel of a render texture's picture (origin bottom left), premultiplied as stored.
 inline engine::Color4B pixelOf(const engine::Image& picture, engine::Vec2 at) {
@@ -40,7 +42,7 @@ protected:
     void layPizza() {
         using namespace table_pizza;
         writeSolidPicture("test-crust.png", static_cast<int>(kCrustSide), static_cast<int>(kCrustSide), kCrust);
-        writeSolidPicture("test-topping.png", static_cast<int>(kMarkSide), static_cast<int>(kMarkSide), kTopping);
+        writeSolidPicture(kToppingPicture, static_cast<int>(kMarkSide), static_cast<int>(kMarkSide), kTopping);
         writeSolidPicture("test-baked.png", static_cast<int>(kMarkSide), static_cast<int>(kMarkSide), kBaked);
 
         Pizza::getInstance()->reset1();
@@ -53,7 +55,7 @@ protected:
         crust->visit();
         pizza->getBasePicture()->end();
 
-        engine::RefPtr<engine::Sprite> topping = engine::Sprite::create("test-topping.png");
+        engine::RefPtr<engine::Sprite> topping = engine::Sprite::create(kToppingPicture);
         topping->setPosition(pizza->getCentre() + kToppingOffset);
         topping->setLocalZOrder(99);
         pizza->addNode(topping.get());
