@@ -3,6 +3,7 @@
 #include <jansson.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "engine/system/Log.h"
 #include "engine/system/FileUtils.h"
@@ -16,8 +17,14 @@ std::string fromEnvironment(const char* variable) {
 
 // The string member of the product file, "" when the file or the member is absent.
 std::string fromFile(const std::string& path, const char* key) {
+    std::vector<uint8_t> bytes;   // read through the data folder, never through a link
+    engine::FileUtils::ReadResult read = engine::FileUtils::readFileCapped(path, engine::FileUtils::kMaxReadBytes, bytes);
+    if (read != engine::FileUtils::ReadResult::Ok) {
+        engine::log::warn("ProductSettings: '", path, "' ", engine::FileUtils::describe(read, engine::FileUtils::kMaxReadBytes));
+        return "";
+    }
     json_error_t error;
-    json_t* root = json_load_file(path.c_str(), 0, &error);
+    json_t* root = json_loadb(reinterpret_cast<const char*>(bytes.data()), bytes.size(), 0, &error);
     if (!root) {
         engine::log::warn("ProductSettings: cannot read '", path, "' (line ", error.line, ": ", error.text, ")");
         return "";

@@ -134,7 +134,7 @@ void keepAside(const std::string& why) {
     std::string path = folder() + SavedPizza::kFileName;
     engine::log::warn("SavedPizza: ", path, " ", why, "; kept aside as ", SavedPizza::kFileName,
                       SavedPizza::kCorruptSuffix, " and a fresh pizza is started");
-    if (!engine::FileUtils::renameAtomically(path, path + SavedPizza::kCorruptSuffix)) std::remove(path.c_str());
+    if (!engine::FileUtils::renameAtomically(path, path + SavedPizza::kCorruptSuffix)) engine::FileUtils::removeFile(path);
 }
 
 // The saved object, or null when there is none (missing) or it is unusable (kept aside).
@@ -143,7 +143,10 @@ JsonPtr readSaved() {
     std::string path = folder() + SavedPizza::kFileName;
     if (!engine::FileUtils::fileExistsAtPath(path)) return nullptr;
     json_error_t error;
-    JsonPtr saved(json_load_file(path.c_str(), 0, &error));
+    std::vector<uint8_t> bytes;   // read through the data folder, never through a link
+    bool read = engine::FileUtils::readFileCapped(path, engine::FileUtils::kMaxReadBytes, bytes) ==
+                engine::FileUtils::ReadResult::Ok;
+    JsonPtr saved(read ? json_loadb(reinterpret_cast<const char*>(bytes.data()), bytes.size(), 0, &error) : nullptr);
     if (!saved || !json_is_object(saved.get())) {
         keepAside("cannot be read");
         return nullptr;
@@ -385,9 +388,9 @@ void forget() {
     lastSavedStation.clear();
     stationPictureWrittenFor = engine::Value();
     if (folder().empty()) return;
-    std::remove((folder() + kFileName).c_str());
-    std::remove((folder() + kBasePictureName).c_str());
-    std::remove((folder() + kStationPictureName).c_str());
+    engine::FileUtils::removeFile(folder() + kFileName);
+    engine::FileUtils::removeFile(folder() + kBasePictureName);
+    engine::FileUtils::removeFile(folder() + kStationPictureName);
 }
 
 }  // namespace SavedPizza

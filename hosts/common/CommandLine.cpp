@@ -183,8 +183,9 @@ std::string usageText(const std::string& programName) {
             "\nWindow keys: F11 switches full screen on and off. The window keeps the screen's shape\n"
             "when resized, with black bars around the picture.\n"
             "\nExit codes: 0 a normal end, 1 a failed script expectation or a run that could not\n"
-            "start, 2 a bad flag, a bad script line (reported as script:LINE: what was wrong) or a\n"
-            "--record file that cannot be written.\n";
+            "start, 2 a bad flag, a bad script line (reported as script:LINE: what was wrong), a\n"
+            "--record file that cannot be written or a data folder path too long to use, 3 the game\n"
+            "is already open on the same data folder (one game per folder at a time).\n";
     return text;
 }
 
