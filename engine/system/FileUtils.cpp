@@ -184,7 +184,13 @@ bool locate(const std::string& fullPath, Place& place) {
             return true;
         }
         int next = ::openat(place.folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) return false;
+        if (next < 0) {
+            struct stat info {};
+            if (errno == ENOTDIR && ::fstatat(place.folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(info.st_mode))
+                errno = ELOOP;   // a link where a folder should be, refused as links are
+            return false;
+        }
         if (place.owned >= 0) ::close(place.owned);
         place.owned = place.folder = next;
         start = slash + 1;
