@@ -163,6 +163,19 @@ def links(runner, shape, seed):
     return outcome
 
 
+def find_window(title, process, deadline):
+    """The id of a window whose title holds `title` (xwininfo sees the message box's, which
+    xdotool's search does not), or None once the process ended or the deadline passed."""
+    end = time.monotonic() + deadline
+    while time.monotonic() < end and process.poll() is None:
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+        for line in tree.splitlines():
+            if title in line and '"' in line:
+                return line.split()[0]
+        time.sleep(0.2)
+    return None
+
+
 def window_inside(args):
     """Under xvfb-run: the window and a headless game on one folder, both ways. Prints JSON."""
     runner = torture.Runner(args.release, None, args.work)
@@ -194,7 +207,7 @@ def window_inside(args):
     held = saver[0].poll() is None
     second = subprocess.Popen([program, "--data-dir", folder], env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, text=True)
-    box = xdotool("search", "--sync", "--name", "already open", timeout=120)
+    box = find_window("already open", second, deadline=120)
     if not box:
         outcome.fail("no message in the window", "no message box says the game is already open")
     else:
@@ -215,10 +228,13 @@ def window_inside(args):
 
 
 def window_and_headless(runner, args, shape):
-    if not (shutil.which("xvfb-run") and shutil.which("xdotool")):
+    if not all(shutil.which(tool) for tool in ("xvfb-run", "xdotool", "xwininfo")):
         return None
+    # Folders of its own: the run inside numbers its folders from 1 again.
+    work = os.path.join(runner.work, f"window-{shape}")
+    os.makedirs(work, exist_ok=True)
     command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable,
-               os.path.join(torture.HERE, "torture.py"), "--release", args.release, "--work", runner.work,
+               os.path.join(torture.HERE, "torture.py"), "--release", args.release, "--work", work,
                "--inner", "window", "--inner-shape", shape]
     result = subprocess.run(command, capture_output=True, text=True, env=dict(runner.env, DISPLAY=""), timeout=900)
     outcome = torture.Outcome()
@@ -254,7 +270,7 @@ def report(cases, table, progress):
     if cases["window"] is not None:
         outcome = cases["window"].result()
         if outcome is None:
-            table.notes.append("window and headless: xvfb-run or xdotool missing, not run")
+            table.notes.append("window and headless: xvfb-run, xdotool or xwininfo missing, not run")
         else:
             table.add("window and headless, one folder", [outcome])
     progress("shared folder done")
