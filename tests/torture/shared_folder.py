@@ -18,6 +18,7 @@ picture any of the games reported is on disk under its own name and no two games
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -192,7 +193,7 @@ def window_inside(args):
             return []
 
     window = subprocess.Popen([program, "--trace", "--data-dir", folder], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE, text=True)
+                              stderr=subprocess.DEVNULL)
     if not xdotool("search", "--sync", "--name", "^Crustaroo$", timeout=120):
         outcome.fail("window did not open", "")
     refused = subprocess.run([program, "--headless", "--data-dir", folder], env=env, capture_output=True, text=True,
@@ -202,21 +203,31 @@ def window_inside(args):
     window.kill()
     window.wait()
 
-    saver = start_saver(runner, folder, args.inner_shape, 6, 21, "torture-saver", name="held")
+    saver = start_saver(runner, folder, args.inner_shape, 40, 21, "torture-saver", name="held")
     wait_for_first_picture(folder, saver[0])
     held = saver[0].poll() is None
-    second = subprocess.Popen([program, "--data-dir", folder], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE, text=True)
+    # In a session of its own: the message box may be a process of its own, ended with the game.
+    second_err_path = os.path.join(runner.work, "second-window.err")
+    with open(second_err_path, "w") as second_err_file:
+        second = subprocess.Popen([program, "--data-dir", folder], env=env, stdout=subprocess.DEVNULL,
+                                  stderr=second_err_file, start_new_session=True)
     box = find_window("already open", second, deadline=120)
-    if not box:
-        outcome.fail("no message in the window", "no message box says the game is already open")
-    else:
-        xdotool("key", "--window", box[0], "Return")
+    if box:
+        xdotool("key", "--window", box, "Return")
     try:
-        second_err = second.communicate(timeout=60)[1]
+        second.wait(timeout=60)
     except subprocess.TimeoutExpired:
-        second.kill()
-        second_err = second.communicate()[1]
+        pass
+    try:
+        os.killpg(second.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    second.wait()
+    held = held and saver[0].poll() is None   # the saver held the folder the whole time
+    with open(second_err_path) as f:
+        second_err = f.read()
+    if held and not box:
+        outcome.fail("no message in the window", "no message box says the game is already open")
     if held and (second.returncode != ALREADY_OPEN or "already open" not in second_err):
         outcome.fail("window not refused", f"exit {second.returncode}: {second_err.strip()[-200:]}")
     code, trace, err = finish(*saver)
