@@ -2,11 +2,13 @@
 
 #include <png.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "engine/system/Log.h"
 #include "engine/system/FileUtils.h"
@@ -171,24 +173,35 @@ bool Image::savePngAtomically(const std::string& path, bool withAlpha, Compressi
 }
 
 bool Image::readPngSize(const std::string& path, int* width, int* height, const Limits& limits) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        log::warn("Image: cannot open '", path, "'");
+    // Opened the way every file is (in the data folder: never through a link).
+    int fd = FileUtils::openFile(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ELOOP) log::warn("Image: '", path, "' is a link, and links in the data folder are not followed");
+        else log::warn("Image: cannot open '", path, "'");
         return false;
     }
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         log::warn("Image: '", path, "' is not a file");
         return false;
     }
     if (static_cast<uintmax_t>(info.st_size) > limits.maxFileBytes) {
+        ::close(fd);
         log::warn("Image: '", path, "' is ", static_cast<uintmax_t>(info.st_size), " bytes, too large to load (at most ",
                   limits.maxFileBytes, ")");
         return false;
     }
     uint8_t head[24] = {};
-    file.read(reinterpret_cast<char*>(head), sizeof head);
-    return readPngSizeFromBytes(head, static_cast<size_t>(file.gcount()), path, width, height, limits);
+    size_t got = 0;
+    while (got < sizeof head) {
+        ssize_t read = ::read(fd, head + got, sizeof head - got);
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) break;
+        got += static_cast<size_t>(read);
+    }
+    ::close(fd);
+    return readPngSizeFromBytes(head, got, path, width, height, limits);
 }
 
 bool Image::readPngSizeFromBytes(const uint8_t* data, size_t size, std::string_view sourceName, int* width,

@@ -27,7 +27,7 @@ void DiskWriter::write(const std::string& path, std::string bytes, Written done)
 void DiskWriter::remove(const std::string& path, Written done) {
     queue(path,
           [path] {
-              if (std::remove(path.c_str()) == 0 || errno == ENOENT) return true;
+              if (FileUtils::removeFile(path) || errno == ENOENT) return true;   // never through a link
               log::error("files: cannot remove '", path, "' (", std::strerror(errno), ")");
               return false;
           },

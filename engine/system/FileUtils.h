@@ -2,7 +2,11 @@
 // and knows the writable directory where settings and saved pictures live.
 // A name that is not found gives an empty path / empty result; callers log what they lack.
 // Every read has a size limit: a file over it is refused, with one log line, before it is read.
+// Every file of the writable directory is reached through the folder itself (see openFile), so a
+// link planted in it never leads a read, write, move, listing or removal out of it.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <optional>
@@ -32,13 +36,20 @@ public:
     std::string getStringFromFile(const std::string& name, size_t maxBytes = kMaxReadBytes) const;
     std::vector<uint8_t> getDataFromFile(const std::string& name, size_t maxBytes = kMaxReadBytes) const;
 
-    enum class ReadResult { Ok, Missing, NotAFile, TooLarge, Unreadable };
+    enum class ReadResult { Ok, Missing, NotAFile, TooLarge, Unreadable, Link };
     // Reads a file by its full path, at most maxBytes of it: a longer one (a regular file by its
     // size, a device or pipe once maxBytes + 1 bytes came) is TooLarge and out is left empty.
     // Logs nothing: the caller names the file and says what it does instead.
     static ReadResult readFileCapped(const std::string& fullPath, size_t maxBytes, std::vector<uint8_t>& out);
     // "is not a file", "is larger than 1 MiB"...: for the caller's log line.
     static std::string describe(ReadResult result, size_t maxBytes);
+
+    // Opens a file (or, with O_DIRECTORY, a folder) by its full path; -1 with errno on failure.
+    // A path inside the writable directory is opened through the folder's own descriptor, one
+    // name at a time: no name may be "." or ".." (EINVAL) and no link is followed, neither on
+    // the way nor at the end (ELOOP), so it never reaches out of the folder. Other paths (assets)
+    // are opened as they are. Every function below that takes a full path goes the same way.
+    static int openFile(const std::string& fullPath, int flags, mode_t mode = 0);
 
     // The application's own data folder name and the environment variable that overrides the
     // whole path, both given by the host before the writable directory is first asked for
@@ -49,22 +60,61 @@ public:
     // it neither exists nor can be made. A folder that exists but cannot be written is still
     // given, with one log line, so what is kept in it can be read; writes there fail and say so.
     // When the folder is first decided, temporary files of writes cut short by an earlier run
-    // ("<name>.tmp.<pid>.<n>" of a process that is gone) are removed.
+    // ("<name>.tmp.<pid>.<n>" of a process that is gone) are removed. A relative folder is made
+    // absolute then, against the working folder of that moment; a folder whose path leaves no room
+    // for names below it within PATH_MAX is refused.
     std::string getWritablePath();
     void setWritablePath(std::string path);
+
+    // One process per writable directory: with a lock file named (before the folder is decided),
+    // deciding the folder also locks that file in it for the rest of the process's life. The
+    // system lets go when the process ends, however it ends. When another process holds it, the
+    // folder is not used at all (getWritablePath() gives "", nothing in it is touched) and
+    // getWritablePathStatus() says InUse. "" (the default) locks nothing.
+    void setFolderLock(std::string lockFileName);
+    enum class FolderStatus { Usable, ReadOnly, Unusable, PathTooLong, InUse };
+    // How deciding the writable directory went (decides it when it is not yet).
+    FolderStatus getWritablePathStatus();
+    // The folder that was asked for, absolute, also when it could not be used ("" if none).
+    const std::string& getRequestedWritablePath() const { return requestedPath_; }
 
     // Writes bytes to path atomically: a temporary file beside it, fsync, rename, fsync of the
     // folder. false (and one log line naming the path) on failure; the old file is then untouched.
     static bool writeFileAtomically(const std::string& path, const void* data, size_t size);
-    static bool renameAtomically(const std::string& from, const std::string& to);
+    // The same for a file that must not replace anything: the rename never goes over an entry
+    // already at path (another process's file of the same name, say). Taken, with nothing logged
+    // and nothing left behind, when path is taken; Failed (one log line) on any other failure.
+    enum class NewFile { Written, Taken, Failed };
+    static NewFile writeNewFileAtomically(const std::string& path, const void* data, size_t size);
+    // Renames and syncs the folder; false and one log line on failure. With Keep, nothing at `to`
+    // is ever replaced: false with errno EEXIST, logged by the caller if it wants.
+    enum class Existing { Replace, Keep };
+    static bool renameAtomically(const std::string& from, const std::string& to, Existing existing = Existing::Replace);
+    // Removes a file (a link in the writable directory: the link, never what it points at).
+    // false with errno on failure; logs nothing.
+    static bool removeFile(const std::string& fullPath);
+    // Makes one folder (its parent must exist); true when a folder is there. false with errno
+    // (ENOTDIR when a file or a link is in the way) otherwise; logs nothing.
+    static bool makeFolder(const std::string& fullPath);
+    // A regular file; in the writable directory a link is none, wherever it points.
     static bool fileExistsAtPath(const std::string& fullPath);
-    static std::vector<std::string> listDirectory(const std::string& folder);   // file names only
+    // Anything at all, also a folder, a link or a link to nothing.
+    static bool entryExistsAtPath(const std::string& fullPath);
+    // The regular files' names, sorted. In the writable directory links are left out, one log
+    // line each.
+    static std::vector<std::string> listDirectory(const std::string& folder);
     // Removes the temporary files of atomic writes whose process has gone; the number removed.
     static int removeLeftoverTemporaries(const std::string& folder);
 
 private:
+    void decideWritablePath();
+
     std::vector<std::string> searchPaths_;
-    std::string writablePath_;
+    std::string writablePath_;    // as decided; "" when none can be used
+    std::string givenPath_;       // set by setWritablePath; "" for the environment or the default
+    std::string requestedPath_;
+    std::string lockFileName_;
+    FolderStatus status_ = FolderStatus::Unusable;
     bool writablePathReady_ = false;
     std::string applicationFolder_ = "app";
     std::string environmentVariable_;

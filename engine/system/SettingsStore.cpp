@@ -3,10 +3,8 @@
 #include <jansson.h>
 
 #include <climits>
-#include <filesystem>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <vector>
 
 #include "engine/system/DiskWriter.h"
@@ -34,19 +32,46 @@ std::string settingsPath() {
 // earlier kept copy is never replaced.
 std::string freeAsideName(const std::string& path) {
     std::string aside = path + kCorruptSuffix;
-    std::error_code error;
-    for (int number = 2; std::filesystem::symlink_status(aside, error).type() != std::filesystem::file_type::not_found;
-         ++number)
+    for (int number = 2; FileUtils::entryExistsAtPath(aside); ++number)
         aside = path + kCorruptSuffix + "." + std::to_string(number);
     return aside;
 }
 
-void keepAside(const std::string& path, const std::string& why) {
+void keepAside(const std::string& path, const std::string& why, const char* then = "starting with defaults") {
+    // Never over an earlier kept copy, also when another process keeps one at the same moment.
     std::string aside = freeAsideName(path);
-    if (FileUtils::renameAtomically(path, aside))
-        log::warn("settings: '", path, "' ", why, "; kept as '", aside, "', starting with defaults");
+    for (int tries = 0; tries < 100 && !FileUtils::renameAtomically(path, aside, FileUtils::Existing::Keep) &&
+                        errno == EEXIST;
+         ++tries)
+        aside = freeAsideName(path);
+    if (!FileUtils::entryExistsAtPath(path))
+        log::warn("settings: '", path, "' ", why, "; kept as '", aside, "', ", then);
     else
-        log::warn("settings: '", path, "' ", why, "; starting with defaults");
+        log::warn("settings: '", path, "' ", why, "; ", then);
+}
+
+std::string encode(const SettingsStore::Values& values) {
+    JsonPtr root(json_object());
+    for (const auto& [key, value] : values) {
+        json_t* item = std::holds_alternative<bool>(value) ? json_boolean(std::get<bool>(value))
+                                                           : json_integer(std::get<int>(value));
+        json_object_set_new(root.get(), key.c_str(), item);
+    }
+    std::unique_ptr<char, decltype(&free)> text(json_dumps(root.get(), JSON_SORT_KEYS | JSON_INDENT(2)), &free);
+    return text ? std::string(text.get()) + "\n" : std::string();
+}
+
+// What is on disk, as far as this process wrote it: the path and generation of the last snapshot
+// written. Guarded by its mutex, which also keeps one writer at a time.
+struct Written {
+    std::mutex mutex;
+    std::string path;
+    uint64_t generation = 0;
+};
+
+Written& written() {
+    static Written state;
+    return state;
 }
 }  // namespace
 
@@ -57,6 +82,7 @@ SettingsStore& SettingsStore::getInstance() {
 
 void SettingsStore::reload() {
     values_.clear();
+    changed_.clear();
     loaded_ = false;
     loadIfNeeded();
 }
@@ -66,10 +92,8 @@ void SettingsStore::loadIfNeeded() {
     loaded_ = true;
     std::string path = settingsPath();
     if (path.empty()) return;
-    std::error_code error;
-    std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) return;   // first run
-    if (!std::filesystem::is_regular_file(std::filesystem::status(path, error))) {
+    if (!FileUtils::entryExistsAtPath(path)) return;   // first run
+    if (!FileUtils::fileExistsAtPath(path)) {   // a folder, or a link (never followed)
         keepAside(path, "is not a file");
         return;
     }
@@ -132,12 +156,14 @@ int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) {
 void SettingsStore::setBoolForKey(const std::string& key, bool value) {
     loadIfNeeded();
     values_[key] = value;
+    changed_[key] = nextGeneration_;
     trace::emit("setting", {{"key", key}, {"value", value}});
 }
 
 void SettingsStore::setIntegerForKey(const std::string& key, int value) {
     loadIfNeeded();
     values_[key] = value;
+    changed_[key] = nextGeneration_;
     trace::emit("setting", {{"key", key}, {"value", value}});
 }
 
@@ -166,30 +192,57 @@ std::optional<SettingsStore::Snapshot> SettingsStore::snapshot() {
         log::error("settings: not saved, there is no folder to save into");
         return std::nullopt;
     }
-    JsonPtr root(json_object());
-    for (const auto& [key, value] : values_) {
-        json_t* item = std::holds_alternative<bool>(value) ? json_boolean(std::get<bool>(value))
-                                                           : json_integer(std::get<int>(value));
-        json_object_set_new(root.get(), key.c_str(), item);
+    // Keys a written snapshot held are on disk: they go with no later one unless set again.
+    uint64_t onDisk = 0;
+    {
+        std::lock_guard<std::mutex> lock(written().mutex);
+        if (written().path == path) onDisk = written().generation;
     }
-    std::unique_ptr<char, decltype(&free)> text(json_dumps(root.get(), JSON_SORT_KEYS | JSON_INDENT(2)), &free);
-    if (!text) {
-        log::error("settings: not saved, cannot encode them");
-        return std::nullopt;
+    Snapshot now{std::move(path), {}, values_, nextGeneration_++};
+    for (auto key = changed_.begin(); key != changed_.end();) {
+        if (key->second <= onDisk) {
+            key = changed_.erase(key);
+            continue;
+        }
+        now.changed[key->first] = values_[key->first];
+        ++key;
     }
-    return Snapshot{std::move(path), std::string(text.get()) + "\n", nextGeneration_++};
+    return now;
 }
 
 bool SettingsStore::writeSnapshot(const Snapshot& snapshot) {
     // One writer at a time, and the newest snapshot wins whichever thread finishes last.
-    static std::mutex writing;
-    static uint64_t onDisk = 0;
-    static std::string onDiskPath;
-    std::lock_guard<std::mutex> lock(writing);
-    if (snapshot.path == onDiskPath && snapshot.generation < onDisk) return true;
-    if (!FileUtils::writeFileAtomically(snapshot.path, snapshot.bytes.data(), snapshot.bytes.size())) return false;
-    onDisk = snapshot.generation;
-    onDiskPath = snapshot.path;
+    std::lock_guard<std::mutex> lock(written().mutex);
+    if (snapshot.path == written().path && snapshot.generation < written().generation) return true;
+    // What is on disk now (another game may have changed it since this one read it), with this
+    // process's changes put in.
+    Values merged;
+    std::vector<uint8_t> bytes;
+    FileUtils::ReadResult read = FileUtils::readFileCapped(snapshot.path, kMaxFileBytes, bytes);
+    std::string whyNot;
+    if (read == FileUtils::ReadResult::Ok) {
+        std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!decode(text, snapshot.path, merged, whyNot)) {
+            keepAside(snapshot.path, whyNot, "writing this game's settings");
+            merged = snapshot.all;
+        }
+    } else if (read == FileUtils::ReadResult::Unreadable) {
+        log::warn("settings: '", snapshot.path, "' ", FileUtils::describe(read, kMaxFileBytes),
+                  "; writing this game's settings over it");
+        merged = snapshot.all;
+    } else if (read != FileUtils::ReadResult::Missing) {
+        keepAside(snapshot.path, FileUtils::describe(read, kMaxFileBytes), "writing this game's settings");
+        merged = snapshot.all;
+    }
+    for (const auto& [key, value] : snapshot.changed) merged[key] = value;
+    std::string text = encode(merged);
+    if (text.empty()) {
+        log::error("settings: not saved, cannot encode them");
+        return false;
+    }
+    if (!FileUtils::writeFileAtomically(snapshot.path, text.data(), text.size())) return false;
+    written().generation = snapshot.generation;
+    written().path = snapshot.path;
     return true;
 }
 

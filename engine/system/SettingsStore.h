@@ -1,6 +1,8 @@
 // SettingsStore: the persistent key-value store of booleans and integers ("sound-on", "level"...).
-// Reads take a default; writes go to memory and flush() writes the whole store to
-// "settings.json" in the writable directory atomically, so a reader never sees half a file.
+// Reads take a default; writes go to memory and flush() writes the keys set since the last write
+// into "settings.json" in the writable directory: the file on disk is read, those keys are put
+// in, and it is written back atomically, so a reader never sees half a file and a key this process
+// did not set (a parent's change made in another game) is never put back to an old value.
 // A missing file means defaults; an unreadable or oversized one is kept aside, never over an
 // earlier kept copy ("settings.json.corrupt", then ".corrupt.2", ".corrupt.3"...).
 // A flush can also be split: snapshot() on the main thread, writeSnapshot() on another, so the
@@ -36,23 +38,28 @@ public:
     // disk. What the game does in its frames; flush() is for a caller that must know at once.
     void flushInBackground();
 
-    // The store as it is now, encoded, for writeSnapshot. Main thread. None (and one log line)
-    // when there is no folder to save into or it cannot be encoded.
+    using Values = std::map<std::string, std::variant<bool, int>>;
+
+    // The store as it is now, for writeSnapshot. Main thread. None (and one log line) when there
+    // is no folder to save into.
     struct Snapshot {
         std::string path;
-        std::string bytes;
+        Values changed;            // the keys set since the last write that reached the disk
+        Values all;                // the whole store: what a file that cannot be read again gets
         uint64_t generation = 0;   // later snapshots have larger ones
     };
     std::optional<Snapshot> snapshot();
-    // Any thread. Writes the snapshot atomically unless a later one is on disk already (then it
-    // is true and writes nothing). false and one log line when it could not be written. Emits
-    // nothing: the caller reports "flush" on the main thread.
+    // Any thread. Reads the file on disk, puts the snapshot's changed keys in and writes it back
+    // atomically, unless a later snapshot is on disk already (then it is true and writes nothing;
+    // a later snapshot holds every change an earlier one did). A file that is not settings is
+    // kept aside first and the whole store written. false and one log line when it could not be
+    // written; its keys then go with the next snapshot. Emits nothing: the caller reports "flush"
+    // on the main thread.
     static bool writeSnapshot(const Snapshot& snapshot);
 
     // Forgets what is in memory and reads the file again (the writable directory may have moved).
     void reload();
 
-    using Values = std::map<std::string, std::variant<bool, int>>;
     // The file's text to values: false with the reason ("is not a JSON object"...) when it is not a
     // settings file; a value of another type is skipped with one log line naming it.
     static bool decode(std::string_view text, const std::string& fileLabel, Values& values, std::string& whyNot);
@@ -60,6 +67,7 @@ public:
 private:
     void loadIfNeeded();
     Values values_;
+    std::map<std::string, uint64_t> changed_;   // key -> the first snapshot generation that holds its value
     bool loaded_ = false;
     uint64_t nextGeneration_ = 1;
 };

@@ -25,6 +25,7 @@
 #include "game/services/SceneExit.h"
 #include "game/services/SceneHolding.h"
 #include "game/widgets/Button.h"
+#include "game/widgets/FailedSign.h"
 
 using engine::RefPtr;
 using engine::Sprite;
@@ -362,7 +363,10 @@ void GalleryScene::askToRemovePage() {
     if (pages_.empty()) return;
     swiping_ = false;   // the held finger turns no page
     int number = pages_[static_cast<size_t>(page_)].number;
-    PictureRemoval::ask(this, number, [this, number] { removePage(number); });
+    PictureRemoval::ask(this, number, [this, number](bool removed) {
+        if (removed) removePage(number);
+        else showRemovalFailed(number);
+    });
 }
 
 void GalleryScene::removePage(int number) {
@@ -375,4 +379,10 @@ void GalleryScene::removePage(int number) {
         return;
     }
     keepPagesNear(stripPageX());
+}
+
+void GalleryScene::showRemovalFailed(int number) {
+    // The picture stays; its page gives the sign the save button gives for a picture not kept.
+    auto page = std::find_if(pages_.begin(), pages_.end(), [number](const Page& p) { return p.number == number; });
+    if (page != pages_.end()) showFailedSign(page->sprite.get());
 }

@@ -94,6 +94,7 @@ private:
     void goHome(const char* control);
     void askToRemovePage();            // a long press: the gate, then the confirmation
     void removePage(int number);       // its file has gone to the removed folder
+    void showRemovalFailed(int number);   // the file could not move: the page shows the failed sign
 
     PictureRemoval removal_;
     std::vector<Page> pages_;

@@ -3,8 +3,8 @@
 #include "game/keepsakes/PictureRemoval.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/director/Director.h"
 #include "engine/scene/Menu.h"
@@ -110,11 +110,12 @@ bool PictureRemoval::step(float dt) {
     return true;
 }
 
-void PictureRemoval::ask(engine::Node* parent, int number, std::function<void()> onRemoved) {
+void PictureRemoval::ask(engine::Node* parent, int number, std::function<void(bool removed)> onDone) {
     if (!parent) return;
-    ParentalGate::open(parent, [parent, number, onRemoved] {
-        Confirmation::open(parent, [number, onRemoved] {
-            if (moveToRemoved(number) && onRemoved) onRemoved();
+    ParentalGate::open(parent, [parent, number, onDone] {
+        Confirmation::open(parent, [number, onDone] {
+            bool removed = moveToRemoved(number);
+            if (onDone) onDone(removed);
         });
     });
 }
@@ -126,21 +127,22 @@ bool PictureRemoval::moveToRemoved(int number) {
         engine::log::warn("PictureRemoval: ", PictureStore::fileName(number), " is not on disk; nothing was removed");
         return false;
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        engine::log::warn("PictureRemoval: cannot make ", folder, " (", error.message(), "); nothing was removed");
+    // A link or a file named "removed" is not the folder: nothing moves through it, or out of the data folder.
+    if (!engine::FileUtils::makeFolder(folder)) {
+        engine::log::warn("PictureRemoval: cannot use ", folder, " (",
+                          errno == ENOTDIR ? "something that is not a folder is in its place" : std::strerror(errno),
+                          "); nothing was removed");
         return false;
     }
     // A file of the same name already there (settings lost, numbers given again) is kept too.
     std::string to = folder + PictureStore::fileName(number);
-    for (int copy = 2; engine::FileUtils::fileExistsAtPath(to); ++copy)
+    for (int copy = 2;; ++copy) {
+        if (engine::FileUtils::renameAtomically(from, to, engine::FileUtils::Existing::Keep)) return true;
+        if (errno != EEXIST) break;   // logged
         to = folder + std::to_string(copy) + "-" + PictureStore::fileName(number);
-    if (!engine::FileUtils::renameAtomically(from, to)) {
-        engine::log::warn("PictureRemoval: cannot move ", from, " to ", to, "; nothing was removed");
-        return false;
     }
-    return true;
+    engine::log::warn("PictureRemoval: cannot move ", from, " to ", to, "; nothing was removed");
+    return false;
 }
 
 std::vector<int> PictureRemoval::numbersRemoved() {

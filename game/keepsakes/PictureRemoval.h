@@ -28,8 +28,9 @@ public:
     // Advances a finger held down; true once, in the frame the press has lasted long enough.
     bool step(float dt);
 
-    // The gate over `parent`, then the confirmation; onRemoved runs once the file has moved.
-    static void ask(engine::Node* parent, int number, std::function<void()> onRemoved);
+    // The gate over `parent`, then the confirmation; once confirmed, onDone hears whether the file
+    // moved (false: it could not, and nothing changed).
+    static void ask(engine::Node* parent, int number, std::function<void(bool removed)> onDone);
     // Moves the picture's file into the removed folder; false (one log line) when it is not on
     // disk or cannot be moved, and then nothing changed.
     static bool moveToRemoved(int number);

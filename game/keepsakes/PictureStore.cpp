@@ -1,8 +1,6 @@
 #include "game/keepsakes/PictureStore.h"
 #include "game/keepsakes/PictureRemoval.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -42,14 +40,9 @@ void drawAsOnScreen(engine::Node* node) {
     node->visit(engine::Director::getInstance()->getRenderer(), state);
 }
 
-// A save that failed gives its number back, so failed saves do not use the numbers up: the
-// counter returns to where it was, unless a later save moved it on meanwhile.
-void giveNumberBack(int counter, int counterBefore, bool counterOnDisk) {
-    engine::SettingsStore& settings = engine::SettingsStore::getInstance();
-    if (settings.getIntegerForKey(PictureStore::kCounterKey, 0) != counter || counter == counterBefore) return;
-    settings.setIntegerForKey(PictureStore::kCounterKey, counterBefore);
-    if (!counterOnDisk) return;   // the disk still holds the earlier value
-    if (std::optional<engine::SettingsStore::Snapshot> snapshot = settings.snapshot()) {
+// Writes the settings as they are now on the worker, after what is queued there; "flush" when done.
+void flushSettingsInTurn() {
+    if (std::optional<engine::SettingsStore::Snapshot> snapshot = engine::SettingsStore::getInstance().snapshot()) {
         engine::Worker::getInstance().run([snapshot = std::move(*snapshot)]() {
             bool written = engine::SettingsStore::writeSnapshot(snapshot);
             engine::Worker::getInstance().postToMainThread([written]() {
@@ -57,6 +50,37 @@ void giveNumberBack(int counter, int counterBefore, bool counterOnDisk) {
             });
         });
     }
+}
+
+// A save that failed gives its number back, so failed saves do not use the numbers up: the
+// counter returns to where it was, unless a later save moved it on meanwhile.
+void giveNumberBack(int counter, int counterBefore, bool counterOnDisk) {
+    engine::SettingsStore& settings = engine::SettingsStore::getInstance();
+    if (settings.getIntegerForKey(PictureStore::kCounterKey, 0) != counter || counter == counterBefore) return;
+    settings.setIntegerForKey(PictureStore::kCounterKey, counterBefore);
+    if (counterOnDisk) flushSettingsInTurn();   // else the disk still holds the earlier value
+}
+
+// Worker: puts the encoded picture in place under `number`, or, when another process took that
+// name meanwhile, under the next number that is free. The number it was kept under, or 0.
+int putInPlace(const std::vector<uint8_t>& png, const std::string& folder, int number) {
+    constexpr int kMostTries = 1000;   // a folder filling up with pictures faster than this is not a player's
+    for (int tries = 0; tries < kMostTries; ++tries) {
+        std::string path = folder + PictureStore::fileName(number);
+        switch (engine::FileUtils::writeNewFileAtomically(path, png.data(), png.size())) {
+            case engine::FileUtils::NewFile::Written: return number;
+            case engine::FileUtils::NewFile::Failed: return 0;   // logged, naming the file
+            case engine::FileUtils::NewFile::Taken: break;
+        }
+        const int taken = number;
+        while (number < INT_MAX && engine::FileUtils::entryExistsAtPath(folder + PictureStore::fileName(number))) ++number;
+        if (number == taken) continue;   // gone again already: tried once more
+        engine::log::warn("PictureStore: ", PictureStore::fileName(taken), " appeared while this picture was saved ",
+                          "(another game on the same folder?); it is left as it is, and this picture is ",
+                          PictureStore::fileName(number));
+    }
+    engine::log::error("PictureStore: no free picture number was found");
+    return 0;
 }
 
 // The one picture kept ready for saves (see keepCanvasReady), while its keeper lives.
@@ -153,29 +177,35 @@ void collectPixels() {
 
 // On the worker, after the counter's own job: encodes and puts the picture in place, then reports
 // on the main thread. pixels null: they could not be read, the save failed.
-void writePicture(std::shared_ptr<const engine::Image> pixels, const std::string& path, int number, int counter,
+void writePicture(std::shared_ptr<const engine::Image> pixels, const std::string& folder, int number, int counter,
                   int counterBefore, std::shared_ptr<bool> counterOnDisk, PictureStore::SaveEnded ended) {
-    engine::Worker::getInstance().run([pixels = std::move(pixels), path, number, counter, counterBefore,
+    engine::Worker::getInstance().run([pixels = std::move(pixels), folder, number, counter, counterBefore,
                                        counterOnDisk = std::move(counterOnDisk), ended = std::move(ended)]() mutable {
         const bool counterWritten = *counterOnDisk;
-        bool kept = false;
+        int keptAs = 0;
         if (counterWritten && pixels) {
             engine::Image straight(pixels->getWidth(), pixels->getHeight(), pixels->getData());
             std::vector<uint8_t>& rgba = straight.getData();
             engine::Image::unpremultiply(rgba.data(), rgba.size() / 4);
-            kept = straight.savePngAtomically(path, true, engine::Image::Compression::Fast);   // logs a failure, naming the file
+            std::vector<uint8_t> png = straight.encodePng(true, engine::Image::Compression::Fast);
+            if (!png.empty()) keptAs = putInPlace(png, folder, number);   // logs a failure, naming the file
         }
         pixels.reset();   // the store's copy goes on the main thread, with the entry
         engine::Worker::getInstance().postToMainThread([=, ended = std::move(ended)]() {
             if (counterWritten) engine::trace::emit("flush");
             beingWritten().erase(number);
-            if (kept) {
-                engine::trace::emit("picture", {{"path", path}});
+            if (keptAs) {
+                engine::trace::emit("picture", {{"path", folder + PictureStore::fileName(keptAs)}});
+                engine::SettingsStore& settings = engine::SettingsStore::getInstance();
+                if (keptAs > settings.getIntegerForKey(PictureStore::kCounterKey, 0)) {   // moved past a taken number
+                    settings.setIntegerForKey(PictureStore::kCounterKey, keptAs);
+                    flushSettingsInTurn();
+                }
             } else {
                 engine::log::error("PictureStore: ", PictureStore::fileName(number), " was not saved");
                 giveNumberBack(counter, counterBefore, counterWritten);
             }
-            if (ended) ended(kept);
+            if (ended) ended(keptAs != 0);
         });
     });
 }
@@ -227,8 +257,7 @@ int PictureStore::nextNumber() {
     // A name held by something that is no picture (a folder, say) is passed over too.
     const std::string folder = engine::FileUtils::getInstance().getWritablePath();
     auto isFree = [&folder](int number) {
-        struct stat info {};
-        return folder.empty() || ::lstat((folder + fileName(number)).c_str(), &info) != 0;   // nothing is there
+        return folder.empty() || !engine::FileUtils::entryExistsAtPath(folder + fileName(number));   // nothing is there
     };
     for (int next = last; next < INT_MAX;)
         if (isFree(++next)) return next;
@@ -313,13 +342,12 @@ int PictureStore::savePicture(engine::Size size, const std::vector<engine::Node*
     engine::Worker::getInstance().run([counterSnapshot = std::move(*counterSnapshot), counterOnDisk]() {
         *counterOnDisk = engine::SettingsStore::writeSnapshot(counterSnapshot);   // logs a failure
     });
-    const std::string path = folder + fileName(number);
     PendingPixels pending;
     pending.number = number;
     pending.picture = picture;
     pending.drawn = engine::Director::getInstance()->getRenderer().fenceDrawing();
     pending.then = [=, ended = std::move(ended)](std::shared_ptr<const engine::Image> pixels) mutable {
-        writePicture(std::move(pixels), path, number, counter, counterBefore, counterOnDisk, std::move(ended));
+        writePicture(std::move(pixels), folder, number, counter, counterBefore, counterOnDisk, std::move(ended));
     };
     pendingPixels() = std::move(pending);
     engine::Worker::getInstance().postToMainThread(collectPixels);

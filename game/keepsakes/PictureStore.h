@@ -1,6 +1,8 @@
 // PictureStore: the player's saved pictures, "IMGE_<n>.png" in the writable directory, numbered by
 // the counter "image22". A picture is never overwritten: the counter is on disk before the file
-// is written, and a new number lies past every picture on disk even when the settings were lost.
+// is written, a new number lies past every picture on disk even when the settings were lost, and
+// the file goes in place by a rename that never replaces one: a number another game on the same
+// folder took meanwhile moves the picture on to the next free number.
 // The tap only draws; the pixels are read over the next frames, once the driver has drawn them,
 // so no frame waits for it. The counter's flush and the PNG (encoded,
 // renamed into place, so a file is whole or absent) follow in that order on the engine's worker.

@@ -218,7 +218,7 @@ void keepAside(const std::string& why) {
     std::string path = folder() + SavedPizza::kFileName;
     engine::log::warn("SavedPizza: ", path, " ", why, "; kept aside as ", SavedPizza::kFileName,
                       SavedPizza::kCorruptSuffix, " and a fresh pizza is started");
-    if (!engine::FileUtils::renameAtomically(path, path + SavedPizza::kCorruptSuffix)) std::remove(path.c_str());
+    if (!engine::FileUtils::renameAtomically(path, path + SavedPizza::kCorruptSuffix)) engine::FileUtils::removeFile(path);
 }
 
 // The largest screen a host takes is 8192 units high: a piece is put on the pizza inside it.

@@ -2,5 +2,6 @@
 target_sources(game_widgets PRIVATE
   widgets/Button.cpp widgets/Button.h
   widgets/ClipEntity.cpp widgets/ClipEntity.h
+  widgets/FailedSign.cpp widgets/FailedSign.h
   widgets/ScrollViewY.cpp widgets/ScrollViewY.h
   widgets/TableBackground.cpp widgets/TableBackground.h)

@@ -26,6 +26,9 @@ struct HostOptions {
     RateAnswer rateAnswer = RateAnswer::None;
     bool help = false;
     bool version = false;
+    // One game per data folder (see checkDataFolder). Not a flag: only a test that makes two
+    // games share a folder on purpose turns it off.
+    bool lockDataFolder = true;
 };
 
 // The options of this run; the defaults until setHostOptions() is called.

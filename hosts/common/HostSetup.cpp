@@ -68,12 +68,30 @@ void applyHostOptions(const HostOptions& requested) {
     if (paths.empty()) engine::log::warn("host: no asset folder found; pictures and sounds will be missing");
     engine::FileUtils::getInstance().setSearchPaths(std::move(paths));
     engine::FileUtils::getInstance().setApplicationFolder(kApplicationFolder, kDataDirVariable);
+    engine::FileUtils::getInstance().setFolderLock(options.lockDataFolder ? kLockFileName : "");
     if (!options.dataDir.empty()) {
         engine::FileUtils::getInstance().setWritablePath(withSlash(options.dataDir));
         engine::SettingsStore::getInstance().reload();   // the store may have read another folder
     }
 
     engine::random::seed(*options.seed);
+}
+
+int checkDataFolder(std::string* message) {
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    switch (files.getWritablePathStatus()) {
+        case engine::FileUtils::FolderStatus::InUse:
+            *message = "the game is already open: another running game is using its data folder '" +
+                       files.getRequestedWritablePath() + "'. Close that game first, or give this one another "
+                       "folder with --data-dir.";
+            return kExitAlreadyOpen;
+        case engine::FileUtils::FolderStatus::PathTooLong:
+            *message = "the data folder's path is too long (" + std::to_string(files.getRequestedWritablePath().size()) +
+                       " bytes): nothing could be saved in it. Choose a shorter one with --data-dir or " +
+                       kDataDirVariable + ".";
+            return 2;
+        default: return 0;
+    }
 }
 
 }  // namespace hosts

@@ -263,6 +263,13 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
         }
     }
     applyHostOptions(options);
+    if (std::string message; int code = checkDataFolder(&message)) {
+        std::fprintf(stderr, "crustaroo: %s\n", message.c_str());
+        // Said in the window too: a game opened from a menu has nobody reading its terminal.
+        if (code == kExitAlreadyOpen)
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kAlreadyOpenTitle, kAlreadyOpenText, nullptr);
+        return code;
+    }
     std::optional<TracePrinter> tracePrinter;
     if (options.trace) tracePrinter.emplace(stdout);
 

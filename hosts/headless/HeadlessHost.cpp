@@ -30,6 +30,7 @@ HeadlessHost::~HeadlessHost() { stop(); }
 bool HeadlessHost::start(const HostOptions& options, std::string* error) {
     stop();
     applyHostOptions(options);
+    if (checkDataFolder(error) != 0) return false;   // touches nothing in a folder another game has
     outDir_ = options.outDir;
     if (!outDir_.empty()) {
         std::error_code failure;
@@ -147,6 +148,12 @@ int runHeadless(const HostOptions& commandLine, const ApplicationFactory& makeAp
         return 2;
     }
 
+    // A folder another game has open, or one that cannot hold files, ends the run before it starts.
+    applyHostOptions(options);
+    if (std::string message; int code = checkDataFolder(&message)) {
+        std::fprintf(stderr, "crustaroo: %s\n", message.c_str());
+        return code;
+    }
     std::optional<TracePrinter> tracePrinter;
     if (options.trace) tracePrinter.emplace(stdout);
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <sstream>
 
 #include "engine/render/Image.h"
+#include "engine/system/FileUtils.h"
+#include "hosts/common/HostSetup.h"
 #include "hosts/demo/DemoHomeScene.h"
 
 namespace {
@@ -259,4 +262,43 @@ TEST_F(EndToEndTest, HelpListsTheFlags) {
     for (const char* flag : {"--headless", "--screen", "--script", "--out", "--trace", "--assets", "--rate-answer",
                              "--record", "--version"})
         EXPECT_NE(result.out.find(flag), std::string::npos) << flag;
+}
+
+TEST_F(EndToEndTest, ASecondGameOnTheSameDataFolderSaysItIsAlreadyOpenAndTouchesNothing) {
+    // This process is the first game: it holds the data folder as a running game does.
+    const fs::path data = folder_ / "data";
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setFolderLock(hosts::kLockFileName);
+    files.setWritablePath(data.string());
+    ASSERT_EQ(files.getWritablePathStatus(), engine::FileUtils::FolderStatus::Usable);
+    std::ofstream(data / "settings.json") << "{\"sound\": false}";
+    std::ofstream(data / "IMGE_1.png.tmp.4194305.0") << "a dead game's unfinished write";
+    auto listing = [&] {
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (const auto& entry : fs::directory_iterator(data))
+            entries.emplace_back(entry.path().filename().string(), readFile(entry.path()));
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    const auto before = listing();
+
+    ProgramRun second = run(common() + " --trace");
+    EXPECT_EQ(second.code, hosts::kExitAlreadyOpen) << second.err;
+    EXPECT_NE(second.err.find("crustaroo: the game is already open"), std::string::npos) << second.err;
+    EXPECT_EQ(second.out, "") << "it did not start";
+    EXPECT_EQ(listing(), before) << "nothing in the folder changed";
+
+    files.setFolderLock("");
+    files.setWritablePath((folder_ / "elsewhere").string());
+    ASSERT_EQ(files.getWritablePathStatus(), engine::FileUtils::FolderStatus::Usable);   // the first game is gone
+    ProgramRun again = run(common());
+    EXPECT_EQ(again.code, 0) << again.err;
+}
+
+TEST_F(EndToEndTest, ADataFolderPathTooLongToKeepFilesInIsRefusedAtStart) {
+    const std::string tooLong = (folder_ / std::string(200, 'd')).string() + "/" + std::string(3500, 'e');
+    ProgramRun result = run("--headless --data-dir " + quoted(tooLong));
+    EXPECT_EQ(result.code, 2);
+    EXPECT_NE(result.err.find("crustaroo: the data folder's path is too long"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(folder_ / std::string(200, 'd'))) << "nothing was made";
 }

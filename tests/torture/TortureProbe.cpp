@@ -11,6 +11,8 @@
 //       launches, goes straight to the eating table and saves SAVES pictures with bites and
 //       waits between them, then goes home and quits as a player would. Prints "click" at every
 //       tap on the save control; the game's events (pictures, flushes) as trace lines.
+//   TORTURE_NO_LOCK=1 lets it share its data folder with another game; TORTURE_SETTING=KEY sets
+//   that setting to true as it starts.
 //   torture_probe soak DATA_DIR WxH MINUTES SCRIPT
 //       plays SCRIPT again and again for MINUTES of game time and prints "sample MINUTE RSS_KB FDS"
 //       at every minute of game time.
@@ -27,6 +29,7 @@
 #include "engine/director/Director.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/scene/Scene.h"
+#include "engine/system/SettingsStore.h"
 #include "engine/system/Trace.h"
 #include "game/app/SceneFlow.h"
 #include "hosts/common/AppFactory.h"
@@ -74,13 +77,19 @@ public:
             return false;
         }
         options.screenGiven = true;
+        // Two games made to share a folder on purpose: what is beneath the lock must hold alone.
+        if (const char* off = std::getenv("TORTURE_NO_LOCK"); off && off[0] == '1') options.lockDataFolder = false;
         hosts::setHostOptions(options);
         std::string error;
         if (!host_.start(options, &error)) {
             std::fprintf(stderr, "torture_probe: %s\n", error.c_str());
             return false;
         }
-        return host_.launch(createApplication());
+        if (!host_.launch(createApplication())) return false;
+        // A settings change of this run's own, which no other game's write may undo.
+        if (const char* key = std::getenv("TORTURE_SETTING"); key && key[0])
+            engine::SettingsStore::getInstance().setBoolForKey(key, true);
+        return true;
     }
     void stop() { host_.stop(); }
 

@@ -10,7 +10,8 @@
 //   TORTURE_MODE=full    every write from call TORTURE_N on fails with ENOSPC (a full disk)
 //
 // Undoing a rename or unlink needs the old file: it is hard-linked into TORTURE_KEEP (a folder
-// on the same file system, outside the watched one) before the call.
+// on the same file system, outside the watched one) before the call. The *at() forms are
+// watched too: a name is taken against its folder descriptor's path.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -54,6 +55,7 @@ static long calls;
 static int keepCount;
 
 static const char* root;
+static const char* realRoot;
 static const char* keepFolder;
 static const char* mode;
 static long cutAt;
@@ -65,7 +67,10 @@ static ssize_t (*real_write)(int, const void*, size_t);
 static int (*real_fsync)(int);
 static int (*real_fdatasync)(int);
 static int (*real_rename)(const char*, const char*);
+static int (*real_renameat)(int, const char*, int, const char*);
+static int (*real_renameat2)(int, const char*, int, const char*, unsigned int);
 static int (*real_unlink)(const char*);
+static int (*real_unlinkat)(int, const char*, int);
 static int (*real_close)(int);
 
 static void setup(void) {
@@ -76,9 +81,15 @@ static void setup(void) {
     real_fsync = dlsym(RTLD_NEXT, "fsync");
     real_fdatasync = dlsym(RTLD_NEXT, "fdatasync");
     real_rename = dlsym(RTLD_NEXT, "rename");
+    real_renameat = dlsym(RTLD_NEXT, "renameat");
+    real_renameat2 = dlsym(RTLD_NEXT, "renameat2");
     real_unlink = dlsym(RTLD_NEXT, "unlink");
+    real_unlinkat = dlsym(RTLD_NEXT, "unlinkat");
     real_close = dlsym(RTLD_NEXT, "close");
     root = getenv("TORTURE_DIR");
+    // Paths found through a descriptor are the folder's real path.
+    static char realRootBuffer[kPath];
+    if (root && realpath(root, realRootBuffer)) realRoot = realRootBuffer;
     keepFolder = getenv("TORTURE_KEEP");
     mode = getenv("TORTURE_MODE");
     const char* n = getenv("TORTURE_N");
@@ -87,11 +98,31 @@ static void setup(void) {
     ready = 1;
 }
 
-static int watched(const char* path) {
-    if (!root || !path || path[0] != '/') return 0;
-    size_t length = strlen(root);
-    while (length > 1 && root[length - 1] == '/') --length;
-    return strncmp(path, root, length) == 0 && (path[length] == '/' || path[length] == 0);
+static int under(const char* path, const char* folder) {
+    if (!folder || !path || path[0] != '/') return 0;
+    size_t length = strlen(folder);
+    while (length > 1 && folder[length - 1] == '/') --length;
+    return strncmp(path, folder, length) == 0 && (path[length] == '/' || path[length] == 0);
+}
+
+static int watched(const char* path) { return under(path, root) || under(path, realRoot); }
+
+// The full path an *at() call means by `name` against the folder descriptor `folder` ("" when it
+// cannot be told: then it is not watched).
+static void pathAt(int folder, const char* name, char* out) {
+    out[0] = 0;
+    if (!name) return;
+    if (name[0] == '/' || folder == AT_FDCWD) {
+        snprintf(out, kPath, "%s", name);
+        return;
+    }
+    char link[64], base[kPath - 512];   // room for the name after it
+    snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    ssize_t length = readlink(link, base, sizeof base - 1);
+    if (length <= 0) return;
+    base[length] = 0;
+    if (strcmp(name, ".") == 0) snprintf(out, kPath, "%s", base);
+    else snprintf(out, kPath, "%s/%s", base, name);
 }
 
 static void folderOf(const char* path, char* folder) {
@@ -212,8 +243,10 @@ int openat(int folder, const char* path, int flags, ...) {
         permissions = (mode_t)va_arg(args, int);
         va_end(args);
     }
-    int existed = watched(path) ? access(path, F_OK) == 0 : 1;
-    return afterOpen(real_openat(folder, path, flags, permissions), path, flags, existed);
+    char full[kPath];
+    pathAt(folder, path, full);
+    int existed = watched(full) ? access(full, F_OK) == 0 : 1;
+    return afterOpen(real_openat(folder, path, flags, permissions), full, flags, existed);
 }
 int openat64(int folder, const char* path, int flags, ...) __attribute__((alias("openat")));
 
@@ -284,9 +317,8 @@ int close(int fd) {
     return real_close(fd);
 }
 
-int rename(const char* from, const char* to) {
-    setup();
-    if (!watched(from) && !watched(to)) return real_rename(from, to);
+// from and to are full paths; call does the rename itself.
+static int renameWatched(const char* from, const char* to, int (*call)(void*), void* context) {
     pthread_mutex_lock(&lock);
     int error = countCall("rename", to);
     if (error) {
@@ -296,7 +328,8 @@ int rename(const char* from, const char* to) {
     }
     char keep[kPath];
     keepCopy(to, keep);
-    int result = real_rename(from, to);
+    int result = call(context);
+    int saved = errno;
     if (result == 0) {
         addEntry(Renamed, to, from, keep);
         for (int i = 0; i < fileCount; ++i)
@@ -305,7 +338,48 @@ int rename(const char* from, const char* to) {
         real_unlink(keep);
     }
     pthread_mutex_unlock(&lock);
+    errno = saved;
     return result;
+}
+
+typedef struct {
+    int fromFolder, toFolder;
+    const char *from, *to;
+    unsigned int flags;
+    int two;
+} RenameCall;
+
+static int callRename(void* context) {
+    RenameCall* call = context;
+    if (call->two) return real_renameat2(call->fromFolder, call->from, call->toFolder, call->to, call->flags);
+    if (call->fromFolder == AT_FDCWD && call->toFolder == AT_FDCWD) return real_rename(call->from, call->to);
+    return real_renameat(call->fromFolder, call->from, call->toFolder, call->to);
+}
+
+static int renameAny(RenameCall* call) {
+    char from[kPath], to[kPath];
+    pathAt(call->fromFolder, call->from, from);
+    pathAt(call->toFolder, call->to, to);
+    if (!watched(from) && !watched(to)) return callRename(call);
+    return renameWatched(from, to, callRename, call);
+}
+
+int rename(const char* from, const char* to) {
+    setup();
+    RenameCall call = {AT_FDCWD, AT_FDCWD, from, to, 0, 0};
+    return renameAny(&call);
+}
+
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    setup();
+    RenameCall call = {fromFolder, toFolder, from, to, 0, 0};
+    return renameAny(&call);
+}
+
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) {
+    setup();
+    RenameCall call = {fromFolder, toFolder, from, to, flags, 1};
+    return renameAny(&call);
 }
 
 int unlink(const char* path) {
@@ -322,4 +396,12 @@ int unlink(const char* path) {
     }
     pthread_mutex_unlock(&lock);
     return result;
+}
+
+int unlinkat(int folder, const char* name, int flags) {
+    setup();
+    char full[kPath];
+    pathAt(folder, name, full);
+    if ((flags & AT_REMOVEDIR) || !watched(full)) return real_unlinkat(folder, name, flags);
+    return unlink(full);
 }

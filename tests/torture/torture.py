@@ -28,6 +28,7 @@ import time
 import zlib
 
 import savedgame
+import shared_folder
 
 SHAPES = ["768x1024", "768x1366"]
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -578,17 +579,19 @@ def main():
                         help="after this many seconds the monkey and the soak stop and no new try starts; "
                              "the table shows what was done")
     parser.add_argument("--strict", action="store_true", help="known faults fail the run too")
-    parser.add_argument("--only", help="comma-separated suites: kill,cut,disk,monkey,soak,savedgame")
+    parser.add_argument("--only", help="comma-separated suites: kill,cut,disk,monkey,soak,savedgame,folder")
     parser.add_argument("--inner", help=argparse.SUPPRESS)
     parser.add_argument("--inner-folder", help=argparse.SUPPRESS)
     parser.add_argument("--inner-seed", help=argparse.SUPPRESS)
     parser.add_argument("--inner-shape", help=argparse.SUPPRESS)
     args = parser.parse_args()
+    if args.inner == "window":
+        return shared_folder.window_inside(args)
     if args.inner:
         return inside_namespace(args)
 
     plan = PLANS["smoke" if args.smoke else "quick" if args.quick else "full"]
-    suites = set((args.only or "kill,cut,disk,monkey,soak,savedgame").split(","))
+    suites = set((args.only or "kill,cut,disk,monkey,soak,savedgame,folder").split(","))
     work = args.work or tempfile.mkdtemp(prefix="crustaroo-torture-")
     os.makedirs(work, exist_ok=True)
     runner = Runner(args.release, args.sanitize, work)
@@ -637,6 +640,8 @@ def main():
         batch = 10
         kill_tasks = [(runner, min(batch, plan["kills"] - start), 5000 + start) for start in range(0, plan["kills"], batch)]
 
+    folder_cases = shared_folder.submit(runner, args, pool, plan) if "folder" in suites else None
+
     kills, cuts = [], {}
     per_batch = max(1, -(-len(cut_tasks) // max(1, len(kill_tasks))))
     for index in range(max(len(kill_tasks), 1)):
@@ -683,6 +688,8 @@ def main():
                   f"max {max(rss) if rss else '?'}, first {rss[0] if rss else '?'} last {rss[-1] if rss else '?'}; "
                   f"open files {min(fds) if fds else '?'}..{max(fds) if fds else '?'}; back at the title after "
                   f"game 2 {ends[1] if len(ends) > 1 else '?'} MB, after the last {ends[-1] if ends else '?'} MB")
+    if folder_cases:
+        shared_folder.report(folder_cases, table, progress)
     pool.shutdown()
     progress(f"all done in {time.monotonic() - began:.0f} s")
     table.print()

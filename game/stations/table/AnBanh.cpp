@@ -9,8 +9,6 @@
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/RepeatForever.h"
-#include "engine/actions/RotateBy.h"
-#include "engine/actions/RotateTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Show.h"
 #include "engine/system/Random.h"
@@ -32,6 +30,7 @@
 #include "game/state/Pizza.h"
 #include "game/stations/table/CutLines.h"
 #include "game/widgets/Button.h"
+#include "game/widgets/FailedSign.h"
 
 using namespace engine;
 
@@ -45,7 +44,6 @@ constexpr float kHintBelowTop = 300;
 constexpr float kParticlesAboveMiddle = 100;
 constexpr float kButtonMargin = 10;
 constexpr float kEatAgainBelowTop = 50;
-constexpr int kNotKeptActionTag = 7301;     // the failed-save sign, so a second one restarts it
 constexpr float kStarMargin = 20, kStarMarginShort = 0;
 constexpr float kStarScale = 1.05f, kStarScaleShort = 1.5f;
 constexpr int kMenuZ = 1;
@@ -61,23 +59,6 @@ RefPtr<Button> makeButton(const char* file, const char* name, MenuItem::Callback
     RefPtr<Button> button = Button::create(file, std::move(onTap), Button::PressedLook::GreyCopy);
     button->setName(name);
     return button;
-}
-
-// The picture was not kept (a full disk, a folder that cannot be written): the save button shakes
-// and stays grey a moment, a sign without words; it can be tapped again at once.
-void showPictureNotKept(Node* saveButton) {
-    if (!saveButton) return;
-    constexpr float kShakeDegrees = 12, kShakeStepSeconds = 0.06f, kGreySeconds = 1.5f;
-    constexpr uint8_t kGrey = 120;
-    saveButton->stopActionByTag(kNotKeptActionTag);
-    saveButton->setColor({kGrey, kGrey, kGrey});
-    RefPtr<Node> button(saveButton);
-    RefPtr<engine::Action> sign = Sequence::create(
-        RotateBy::create(kShakeStepSeconds, kShakeDegrees), RotateBy::create(2 * kShakeStepSeconds, -2 * kShakeDegrees),
-        RotateBy::create(2 * kShakeStepSeconds, 2 * kShakeDegrees), RotateTo::create(kShakeStepSeconds, 0),
-        DelayTime::create(kGreySeconds), CallFunc::create([button]() { button->setColor({255, 255, 255}); }));
-    sign->setTag(kNotKeptActionTag);
-    saveButton->runAction(sign);
 }
 
 RefPtr<Menu> menuOf(std::initializer_list<MenuItem*> items) {
@@ -325,9 +306,9 @@ void AnBanh::onSave() {
     int number = PictureStore::savePicture(Director::getInstance()->getVisibleSize(),
                                            {background_.get(), plate_.get(), pizzaPicture_.get()},
                                            [saveButton](bool kept) {
-                                               if (!kept) showPictureNotKept(saveButton.get());
+                                               if (!kept) showFailedSign(saveButton.get());
                                            });
-    if (number == 0) showPictureNotKept(saveButton.get());
+    if (number == 0) showFailedSign(saveButton.get());
     else SavedPizza::forget();   // a kept plate is finished: the next Play starts a new pizza
 }
 

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <set>
 
 #include "engine/system/FileUtils.h"
 #include "tests/engine/files/FilesTestSupport.h"
@@ -30,6 +38,12 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+std::string makeTempFolderForTest(const char* what) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string("crustaroo-") + what + "-XXXXXX")).string();
+    char* made = ::mkdtemp(pattern.data());
+    return made ? pattern + "/" : std::string();
+}
 
 }  // namespace
 
@@ -204,4 +218,158 @@ TEST_F(FilesTest, ListDirectoryGivesSortedFileNamesOnly) {
     EXPECT_EQ(FileUtils::listDirectory(folder_),
               (std::vector<std::string>{"IMGE_1.png", "IMGE_10.png", "IMGE_2.png"}));
     EXPECT_TRUE(FileUtils::listDirectory(folder_ + "missing").empty());
+}
+
+TEST_F(FilesTest, TheDataFolderIsReachedOnlyThroughItselfNeverThroughALink) {
+    // Outside the data folder: what a planted link would lead to.
+    const std::string outside = makeTempFolderForTest("outside");
+    writeText(outside + "secret.png", "secret");
+    const std::string data = folder_;
+    writeText(data + "real.png", "real");
+    writeText(data + "sub/inner.png", "inner");
+    std::filesystem::create_symlink(outside + "secret.png", data + "IMGE_2.png");
+    std::filesystem::create_symlink(outside, data + "removed");
+    files().setWritablePath(data);
+    ASSERT_EQ(files().getWritablePath(), data);
+    logLines_.clear();
+
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(FileUtils::readFileCapped(data + "IMGE_2.png", 1000, bytes), FileUtils::ReadResult::Link);
+    EXPECT_EQ(FileUtils::readFileCapped(data + "removed/secret.png", 1000, bytes), FileUtils::ReadResult::Link);
+    EXPECT_EQ(FileUtils::readFileCapped(data + "sub/inner.png", 1000, bytes), FileUtils::ReadResult::Ok) << "a real folder";
+    EXPECT_FALSE(FileUtils::fileExistsAtPath(data + "IMGE_2.png")) << "a link is no file here";
+    EXPECT_TRUE(FileUtils::entryExistsAtPath(data + "IMGE_2.png"));
+    EXPECT_FALSE(FileUtils::writeFileAtomically(data + "removed/new.png", "x", 1));
+    EXPECT_FALSE(FileUtils::renameAtomically(data + "real.png", data + "removed/real.png"));
+    EXPECT_FALSE(FileUtils::removeFile(data + "removed/secret.png"));
+    EXPECT_FALSE(FileUtils::makeFolder(data + "removed"));
+    EXPECT_EQ(errno, ENOTDIR);
+    for (const char* name : {"../outside", "sub/../real.png", "./real.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(FileUtils::openFile(data + name, O_RDONLY), 0);
+        EXPECT_EQ(errno, EINVAL);
+    }
+    EXPECT_EQ(FileUtils::listDirectory(data), std::vector<std::string>{"real.png"}) << "links are not listed";
+    EXPECT_TRUE(FileUtils::listDirectory(data + "removed/").empty());
+    EXPECT_EQ(linesMentioning("it is not used"), 2) << "one line for each link the listing met";
+    EXPECT_EQ(logLines_.size(), 4u) << "and the write and the rename say they were refused, one line each";
+    EXPECT_EQ(readText(outside + "secret.png"), "secret");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1) << "nothing reached the outside";
+    EXPECT_EQ(readText(data + "real.png"), "real");
+
+    // Outside the data folder (the assets), links are followed as they always were.
+    EXPECT_EQ(FileUtils::readFileCapped(data + "../" + std::filesystem::path(outside).parent_path().filename().string() +
+                                            "/secret.png", 1000, bytes), FileUtils::ReadResult::Unreadable)
+        << "a way out through the data folder is refused";
+    std::filesystem::create_symlink(outside + "secret.png", outside + "alias.png");
+    EXPECT_EQ(FileUtils::readFileCapped(outside + "alias.png", 1000, bytes), FileUtils::ReadResult::Ok);
+    std::filesystem::remove_all(outside);
+}
+
+TEST_F(FilesTest, ANewFileNeverReplacesOneEvenWithTwoProcessesRacingForTheNames) {
+    ASSERT_EQ(FileUtils::writeNewFileAtomically(folder_ + "one.png", "first", 5), FileUtils::NewFile::Written);
+    logLines_.clear();
+    EXPECT_EQ(FileUtils::writeNewFileAtomically(folder_ + "one.png", "second", 6), FileUtils::NewFile::Taken);
+    EXPECT_EQ(readText(folder_ + "one.png"), "first");
+    EXPECT_TRUE(logLines_.empty()) << "a taken name is the caller's to handle";
+    EXPECT_EQ(FileUtils::listDirectory(folder_), std::vector<std::string>{"one.png"}) << "nothing left behind";
+    ASSERT_TRUE(FileUtils::writeFileAtomically(folder_ + "two.png", "b", 1));
+    EXPECT_FALSE(FileUtils::renameAtomically(folder_ + "two.png", folder_ + "one.png", FileUtils::Existing::Keep));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(readText(folder_ + "one.png"), "first");
+
+    // Two processes, each taking the next number it finds free, as two games on one folder would.
+    constexpr int kWriters = 2, kFilesEach = 150;
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int number = 1;
+            for (int made = 0; made < kFilesEach;) {
+                std::string text = std::to_string(writer) + ":" + std::to_string(made);
+                std::string path = folder_ + "IMGE_" + std::to_string(number) + ".png";
+                FileUtils::NewFile result = FileUtils::writeNewFileAtomically(path, text.data(), text.size());
+                if (result == FileUtils::NewFile::Failed) ::_exit(1);
+                if (result == FileUtils::NewFile::Written) ++made;
+                ++number;
+            }
+            ::_exit(0);
+        }
+        writers.push_back(pid);
+    }
+    for (pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::set<std::string> contents;
+    int pictures = 0;
+    for (const std::string& name : FileUtils::listDirectory(folder_)) {
+        if (name.rfind("IMGE_", 0) != 0) continue;
+        ++pictures;
+        contents.insert(readText(folder_ + name));
+    }
+    EXPECT_EQ(pictures, kWriters * kFilesEach);
+    EXPECT_EQ(contents.size(), static_cast<size_t>(kWriters * kFilesEach)) << "no file was written over another";
+}
+
+TEST_F(FilesTest, OneProcessHoldsTheFolderUntilItEndsHoweverItEnds) {
+    const std::string shared = folder_ + "shared/";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        files().setFolderLock("game.lock");
+        files().setWritablePath(shared);
+        char status = files().getWritablePathStatus() == FileUtils::FolderStatus::Usable ? 'y' : 'n';
+        if (::write(ready[1], &status, 1) != 1) ::_exit(1);
+        for (;;) ::pause();   // holds the folder until it is killed
+    }
+    char status = 0;
+    ASSERT_EQ(::read(ready[0], &status, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(status, 'y');
+    writeText(shared + "IMGE_1.png", "the other game's");
+    const auto before = FileUtils::listDirectory(shared);
+
+    files().setFolderLock("game.lock");
+    files().setWritablePath(shared);
+    logLines_.clear();
+    EXPECT_EQ(files().getWritablePathStatus(), FileUtils::FolderStatus::InUse);
+    EXPECT_EQ(files().getWritablePath(), "") << "nothing in it is for this process";
+    EXPECT_EQ(files().getRequestedWritablePath(), shared);
+    ASSERT_EQ(logLines_.size(), 1u);
+    EXPECT_NE(logLines_[0].find("in use by another running game"), std::string::npos) << logLines_[0];
+    EXPECT_EQ(FileUtils::listDirectory(shared), before) << "nothing changed there";
+
+    ::kill(holder, SIGKILL);   // no chance to let go: the system does it
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    files().setWritablePath(shared);
+    EXPECT_EQ(files().getWritablePathStatus(), FileUtils::FolderStatus::Usable);
+    EXPECT_EQ(files().getWritablePath(), shared);
+    files().setWritablePath(shared);   // decided again by the same process: it still holds it
+    EXPECT_EQ(files().getWritablePathStatus(), FileUtils::FolderStatus::Usable);
+    files().setFolderLock("");
+}
+
+TEST_F(FilesTest, ARelativeFolderIsMadeAbsoluteOnceAndATooLongOneIsRefused) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    files().setWritablePath("rel/./data");
+    EXPECT_EQ(files().getWritablePath(), folder_ + "rel/data/");
+    std::filesystem::current_path("/");
+    EXPECT_EQ(files().getWritablePath(), folder_ + "rel/data/") << "decided once, whatever the working folder becomes";
+    std::filesystem::current_path(before);
+
+    logLines_.clear();
+    const std::string tooLong = folder_ + std::string(PATH_MAX - folder_.size() - 300, 'd') + "/";
+    files().setWritablePath(tooLong);
+    EXPECT_EQ(files().getWritablePathStatus(), FileUtils::FolderStatus::PathTooLong);
+    EXPECT_EQ(files().getWritablePath(), "");
+    EXPECT_FALSE(std::filesystem::exists(folder_ + std::string(200, 'd'))) << "nothing was made";
+    ASSERT_EQ(logLines_.size(), 1u);
+    EXPECT_NE(logLines_[0].find("leave room for the files in it"), std::string::npos) << logLines_[0];
 }

@@ -2,6 +2,7 @@
 #include <jansson.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "engine/system/SettingsStore.h"
@@ -167,4 +168,56 @@ TEST_F(SettingsTest, FlushIntoAnUnusableFolderFailsClearlyAndKeepsTheValues) {
     EXPECT_NE(logLines_[0].find("not saved"), std::string::npos) << logLines_[0];
     EXPECT_FALSE(store().getBoolForKey("First", true)) << "still in memory";
     for (const auto& event : events_) EXPECT_NE(event.event, "flush");
+}
+
+TEST_F(SettingsTest, AWriteKeepsWhatAnotherGameChangedAndPutsInOnlyTheKeysThisOneSet) {
+    store().setBoolForKey("sound", true);
+    store().setIntegerForKey("image22", 4);
+    ASSERT_TRUE(store().flush());
+    // Another game on the same folder: a parent turns the music off there and its counter moves on.
+    writeText(settingsFile(), "{\"sound\": true, \"image22\": 9, \"music\": false}");
+
+    store().setBoolForKey("calm", true);
+    ASSERT_TRUE(store().flush());
+    store().reload();
+    EXPECT_FALSE(store().getBoolForKey("music", true)) << "the other game's change stays";
+    EXPECT_EQ(store().getIntegerForKey("image22"), 9) << "a key this game set before its last write is not put back";
+    EXPECT_TRUE(store().getBoolForKey("calm"));
+
+    // Snapshots written out of order: the later one holds every change of the earlier.
+    store().setIntegerForKey("a", 1);
+    std::optional<SettingsStore::Snapshot> first = store().snapshot();
+    store().setIntegerForKey("b", 2);
+    std::optional<SettingsStore::Snapshot> second = store().snapshot();
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(SettingsStore::writeSnapshot(*second));
+    ASSERT_TRUE(SettingsStore::writeSnapshot(*first));
+    store().reload();
+    EXPECT_EQ(store().getIntegerForKey("a"), 1);
+    EXPECT_EQ(store().getIntegerForKey("b"), 2);
+    EXPECT_FALSE(store().getBoolForKey("music", true));
+
+    // A file that is no settings any more is kept aside and this game's whole store written.
+    store().setIntegerForKey("c", 3);
+    writeText(settingsFile(), "not json");
+    ASSERT_TRUE(store().flush());
+    EXPECT_EQ(readText(settingsFile() + ".corrupt"), "not json");
+    store().reload();
+    EXPECT_EQ(store().getIntegerForKey("a"), 1);
+    EXPECT_EQ(store().getIntegerForKey("c"), 3);
+}
+
+TEST_F(SettingsTest, KeysOfAFailedWriteGoWithTheNextOne) {
+    store().setIntegerForKey("kept", 1);
+    files().setWritablePath(folder_ + "gone/");
+    ASSERT_EQ(files().getWritablePath(), folder_ + "gone/");
+    std::filesystem::remove_all(folder_ + "gone");
+    store().setIntegerForKey("kept", 2);
+    EXPECT_FALSE(store().flush());
+    std::filesystem::create_directories(folder_ + "gone");
+    files().setWritablePath(folder_ + "gone/");
+    store().setIntegerForKey("other", 5);
+    ASSERT_TRUE(store().flush());
+    EXPECT_NE(readText(folder_ + "gone/settings.json").find("\"kept\": 2"), std::string::npos)
+        << readText(folder_ + "gone/settings.json");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/director/Director.h"
 #include "engine/render/Image.h"
@@ -155,3 +156,52 @@ TEST_F(PictureRemovalTest, RemovingTheLastPictureShowsTheEmptyGallery) {
 }
 
 }  // namespace
+
+TEST_F(PictureRemovalTest, WhatIsInTheWayOfTheRemovedFolderIsRefusedAndThePageShowsTheFailedSign) {
+    const fs::path outside = fs::path(dataDir()).parent_path().string() + "-outside";
+    fs::create_directories(outside);
+    struct Case { const char* what; std::function<void()> make; };
+    const Case cases[] = {
+        {"removed/ a link to a folder outside", [&] { fs::create_symlink(outside, fs::path(dataDir()) / "removed"); }},
+        {"removed a plain file", [&] { writeDataFile("removed", "not a folder"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(fs::path(dataDir()) / "removed");
+        c.make();
+        savedPictures({1, 2});
+        GalleryScene* gallery = showGallery();
+        ASSERT_NE(gallery, nullptr);
+        size_t linesBefore = logLines().size();
+        longPress();
+        passGate();
+        tap("remove-confirm");
+        runFrames(1);
+        EXPECT_TRUE(inData(1)) << "the picture stays where it was";
+        EXPECT_TRUE(fs::is_empty(outside)) << "nothing moved out of the data folder";
+        EXPECT_EQ(gallery->getPageNumbers(), (std::vector<int>{1, 2}));
+        std::vector<std::string> lines(logLines().begin() + static_cast<long>(linesBefore), logLines().end());
+        ASSERT_EQ(lines.size(), 1u) << "one line says why";
+        EXPECT_NE(lines[0].find("nothing was removed"), std::string::npos) << lines[0];
+        advance(0.1);
+        EXPECT_LT(node("page-1")->getColor().r, 200) << "the failed sign: greyed";
+        EXPECT_NE(node("page-1")->getRotation(), 0.0f) << "and shaking";
+        advance(2);
+        EXPECT_EQ(node("page-1")->getColor().r, 255);
+    }
+    fs::remove_all(outside);
+}
+
+TEST_F(PictureRemovalTest, APictureThatIsALinkOutOfTheDataFolderIsNoPage) {
+    const fs::path outside = fs::path(dataDir()).parent_path().string() + "-elsewhere";
+    fs::create_directories(outside);
+    int wide = static_cast<int>(visibleSize().width), high = static_cast<int>(visibleSize().height);
+    ASSERT_TRUE(solidImage(wide, high, colourOf(5)).savePngAtomically((outside / "photo.png").string(), true));
+    savedPictures({1, 3});
+    fs::create_symlink(outside / "photo.png", PictureStore::pathOf(2));
+    GalleryScene* gallery = showGallery();
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(gallery->getPageNumbers(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(PictureStore::nextNumber(), 4) << "its number is not given to a new picture either";
+    fs::remove_all(outside);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -262,44 +263,54 @@ TEST_F(PictureStoreTest, ASaveKilledBetweenCounterAndRenameLosesOnlyItsOwnNumber
     EXPECT_TRUE(fourth.loadFile(dataDir() + "IMGE_4.png"));
 }
 
-TEST_F(PictureStoreTest, AFailedWriteLogsOneLineGivesItsNumberBackAndLeavesTheEarlierPicturesAlone) {
+TEST_F(PictureStoreTest, ANameTakenWhileThePictureIsOnItsWayIsLeftAloneAndThePictureMovesOn) {
     ASSERT_EQ(saveOne(), 1);
     ASSERT_EQ(saveOne(), 2);
     std::string first = bytesOf(dataDir() + "IMGE_1.png"), second = bytesOf(dataDir() + "IMGE_2.png");
-    size_t linesBefore = logLines().size();
-    clearEvents();
-
     RefPtr<engine::Sprite> square = engine::Sprite::create("square.png");
-    bool ended = false, kept = true;
-    {
-        WorkerGate gate;
-        ASSERT_EQ(PictureStore::savePicture(engine::Size(100, 80), {square.get()}, [&](bool wasKept) {
-            ended = true;
-            kept = wasKept;
-        }), 3);
-        // Something that is no picture takes the name before the picture is written: the counter is
-        // flushed, the picture cannot be put in place.
-        fs::create_directories(dataDir() + "IMGE_3.png/inside");
+    // What takes the name before the picture is put in place: another game's picture, or
+    // something that is no picture at all.
+    struct Case { const char* what; std::function<void(const std::string&)> take; };
+    const Case cases[] = {
+        {"another game's picture", [](const std::string& path) {
+             ASSERT_TRUE(engine::Image(4, 4, std::vector<uint8_t>(64, 90)).savePngAtomically(path, true));
+         }},
+        {"a folder", [](const std::string& path) { fs::create_directories(path + "/inside"); }},
+    };
+    int expected = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearEvents();
+        size_t linesBefore = logLines().size();
+        bool kept = false;
+        std::string taken = dataDir() + PictureStore::fileName(expected);
+        {
+            WorkerGate gate;
+            ASSERT_EQ(PictureStore::savePicture(engine::Size(100, 80), {square.get()}, [&](bool wasKept) { kept = wasKept; }),
+                      expected);
+            c.take(taken);
+        }
+        std::string takenBytes = fs::is_regular_file(taken) ? bytesOf(taken) : "";
+        finishSaves();
+        EXPECT_TRUE(kept) << "the picture is kept, under the next number";
+        ASSERT_EQ(eventsNamed("picture").size(), 1u);
+        EXPECT_EQ(eventsNamed("picture")[0].find("path")->asString(), dataDir() + PictureStore::fileName(expected + 1));
+        engine::Image picture;
+        EXPECT_TRUE(picture.loadFile(dataDir() + PictureStore::fileName(expected + 1)));
+        EXPECT_EQ(picture.getWidth(), 100);
+        if (!takenBytes.empty()) EXPECT_EQ(bytesOf(taken), takenBytes) << "the other picture is not overwritten";
+        else EXPECT_TRUE(fs::is_directory(taken + "/inside"));
+        std::vector<std::string> newLines(logLines().begin() + static_cast<long>(linesBefore), logLines().end());
+        ASSERT_EQ(newLines.size(), 1u) << "one line says where the picture went";
+        EXPECT_NE(newLines[0].find(PictureStore::fileName(expected) + " appeared"), std::string::npos) << newLines[0];
+        EXPECT_EQ(counterOnDisk(), expected + 1) << "the counter follows the number used";
+        expected += 2;
     }
-    finishSaves();
-    EXPECT_TRUE(ended);
-    EXPECT_FALSE(kept) << "the caller hears that the picture was not kept";
-    std::vector<std::string> newLines(logLines().begin() + static_cast<long>(linesBefore), logLines().end());
-    size_t naming = 0;
-    for (const std::string& line : newLines)
-        if (line.find("IMGE_3.png was not saved") != std::string::npos) ++naming;
-    EXPECT_EQ(naming, 1u) << "one clear line says the picture was not saved";
-    EXPECT_TRUE(eventsNamed("picture").empty()) << "no picture is reported saved";
-    EXPECT_EQ(counterOnDisk(), 2) << "its number is given back";
     EXPECT_EQ(bytesOf(dataDir() + "IMGE_1.png"), first);
     EXPECT_EQ(bytesOf(dataDir() + "IMGE_2.png"), second);
-    std::vector<std::string> leftovers;
     for (const auto& entry : fs::directory_iterator(dataDir()))
-        if (entry.path().filename().string().find(".tmp") != std::string::npos) leftovers.push_back(entry.path());
-    EXPECT_TRUE(leftovers.empty()) << "the temporary file is cleaned up";
-
-    EXPECT_EQ(saveOne(), 4) << "the game goes on, past the name that is taken";
-    EXPECT_TRUE(fs::is_regular_file(dataDir() + "IMGE_4.png"));
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
+    EXPECT_EQ(saveOne(), expected) << "the next save goes on past them";
 }
 
 TEST_F(PictureStoreTest, EverySaveWithNoFolderToWriteIntoLogsOneLineNamingItsPicture) {
