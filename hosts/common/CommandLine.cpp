@@ -185,16 +185,11 @@ std::string usageText(const std::string& programName) {
             "\nA script whose last line was cut off (no newline at its end, and it does not read)\n"
             "plays without that line, with a warning.\n"
             "\nExit codes: 0 a normal end, 1 a failed script expectation or a run that could not\n"
-            "start, 2 a bad flag, a bad script line (reported as script:LINE: what was wrong), a
-"
-            "data folder path too long to use, or a --record file that cannot be written: one that
-"
-            "cannot be opened (or a pipe nothing reads) stops the run before it starts; a write that
-"
-            "fails later (a full disk) is said once, the game goes on, and the run ends with 2;
-"
-            "3 the game is already open on the same data folder (one game per folder at a time).
-";
+            "start, 2 a bad flag, a bad script line (reported as script:LINE: what was wrong), a\n"
+            "data folder path too long to use, or a --record file that cannot be written: one that\n"
+            "cannot be opened (or a pipe nothing reads) stops the run before it starts; a write that\n"
+            "fails later (a full disk) is said once, the game goes on, and the run ends with 2;\n"
+            "3 the game is already open on the same data folder (one game per folder at a time).\n";
     return text;
 }
 
