@@ -27,6 +27,8 @@ import threading
 import time
 import zlib
 
+import gate
+
 SHAPES = ["768x1024", "768x1366"]
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -576,7 +578,7 @@ def main():
                         help="after this many seconds the monkey and the soak stop and no new try starts; "
                              "the table shows what was done")
     parser.add_argument("--strict", action="store_true", help="known faults fail the run too")
-    parser.add_argument("--only", help="comma-separated suites: kill,cut,disk,monkey,soak")
+    parser.add_argument("--only", help="comma-separated suites: kill,cut,disk,monkey,soak,gate")
     parser.add_argument("--inner", help=argparse.SUPPRESS)
     parser.add_argument("--inner-folder", help=argparse.SUPPRESS)
     parser.add_argument("--inner-seed", help=argparse.SUPPRESS)
@@ -585,8 +587,9 @@ def main():
     if args.inner:
         return inside_namespace(args)
 
-    plan = PLANS["smoke" if args.smoke else "quick" if args.quick else "full"]
-    suites = set((args.only or "kill,cut,disk,monkey,soak").split(","))
+    form = "smoke" if args.smoke else "quick" if args.quick else "full"
+    plan = PLANS[form]
+    suites = set((args.only or "kill,cut,disk,monkey,soak,gate").split(","))
     work = args.work or tempfile.mkdtemp(prefix="crustaroo-torture-")
     os.makedirs(work, exist_ok=True)
     runner = Runner(args.release, args.sanitize, work)
@@ -608,6 +611,7 @@ def main():
         for index, shape in enumerate(SHAPES[:1] if args.smoke else SHAPES):
             monkeys[shape] = pool.submit(monkey_try, runner, shape, plan["monkey_events"], 1000 + index)
     soak = pool.submit(soak_try, runner, "768x1366", plan["soak_minutes"]) if "soak" in suites and plan["soak_minutes"] else None
+    gates = gate.submit(pool, runner, form) if "gate" in suites else None
 
     # Disk cases first (few), then kill batches and cut tries in turn, so that every suite has
     # tries in the table when a time limit stops the run.
@@ -678,6 +682,9 @@ def main():
                   f"max {max(rss) if rss else '?'}, first {rss[0] if rss else '?'} last {rss[-1] if rss else '?'}; "
                   f"open files {min(fds) if fds else '?'}..{max(fds) if fds else '?'}; back at the title after "
                   f"game 2 {ends[1] if len(ends) > 1 else '?'} MB, after the last {ends[-1] if ends else '?'} MB")
+    if gates:
+        gate.report(table, gates, Outcome)
+        progress("gate monkey done")
     pool.shutdown()
     progress(f"all done in {time.monotonic() - began:.0f} s")
     table.print()
