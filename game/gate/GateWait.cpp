@@ -34,13 +34,17 @@ WallClock& wallClock() {
     return clock;
 }
 
+double gameNow() { return engine::Director::getInstance()->getTotalTime(); }
+
 int64_t wallNow() {
     if (const WallClock& clock = wallClock()) return clock();
+    // A run that must play the same whatever the machine (headless) reads no clock but its own:
+    // the stored end is then a moment of the game's clock, and a new run finds the whole wait.
+    if (engine::Director::getInstance()->getBackgroundWork() == engine::Director::BackgroundWork::FinishEachFrame)
+        return static_cast<int64_t>(std::ceil(gameNow()));
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
-
-double gameNow() { return engine::Director::getInstance()->getTotalTime(); }
 
 engine::SettingsStore& store() { return engine::SettingsStore::getInstance(); }
 

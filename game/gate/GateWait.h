@@ -33,7 +33,7 @@ void recordPass();
 
 // Within a run the wait follows the game's clock, so a headless run plays the same whatever the
 // machine's speed. Across runs only the wall clock can tell how long the game was away: this is
-// where it is read (seconds since 1970; tests give their own).
+// where it is read (seconds since 1970; tests give their own). A headless run reads none.
 using WallClock = std::function<int64_t()>;
 void setWallClock(WallClock clock);   // empty: the system's
 // Forgets what this run knew, as a new process would: the next question is read from the store.
