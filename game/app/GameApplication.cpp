@@ -47,10 +47,12 @@ bool GameApplication::applicationDidFinishLaunching() {
     registerStarAnimation();
     preloadSounds();
     JNIConnector::getInstance();   // listens for the host's answers from now on
-    // A yes to the rating dialog opens the store only for a grown-up.
-    JNIConnector::getInstance()->setStoreOpener([](const std::string& address) {
-        ParentalGate::open(engine::Director::getInstance()->getRunningScene(), [address] {
+    // A yes to the rating dialog opens the store only for a grown-up. The gate goes on the scene
+    // the player sees: an answer that comes during a transition belongs to the incoming scene.
+    JNIConnector::getInstance()->setStoreOpener([](const std::string& address, std::function<void()> opened) {
+        ParentalGate::open(engine::Director::getInstance()->getActiveScene(), [address, opened] {
             engine::HostBridge::getInstance().call(JNIConnector::kOpenAddressMethod, {address});
+            opened();
         });
     });
     CalmMode::apply();

@@ -1,14 +1,21 @@
 // Parental gate: a dimmed screen with a card: the heading, the question in words, the digits
-// tapped so far as dots, a keypad of 1-9 and 0, and "Close". The third digit of a try decides:
-// right, the gate leaves and its target opens once; wrong, a new question (or, after the third
-// wrong try, the gate leaves). The dim layer takes every touch the keypad does not.
+// tapped so far as dots, a keypad of 1-9 and 0, and "Close". The last digit of a try decides:
+// right, the gate leaves and its target opens once; wrong, a new question (or, after the round's
+// third wrong try, the gate leaves and a wait begins). While a wait runs the card shows a
+// sand-timer and the time left where the question and the digits were; "Close" stays. The dim
+// layer takes every touch the keypad does not.
 #include "game/gate/ParentalGate.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/director/Director.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/TouchListener.h"
 #include "engine/system/Random.h"
+#include "game/gate/GateWait.h"
 #include "game/gate/PanelParts.h"
 
 using engine::RefPtr;
@@ -23,7 +30,43 @@ constexpr float kKeySize = 120;
 constexpr float kKeyGap = 20;
 constexpr float kKeypadTop = 540;   // from the card's bottom edge, the first row's centre
 constexpr float kHeadingSize = 34;
-constexpr float kQuestionSize = 44;
+constexpr float kQuestionSize = 38;
+constexpr float kWaitTextSize = 32;
+constexpr float kSandTimerY = 350;   // from the card's bottom edge, between the heading and "Close"
+constexpr const char* kHeading = "For grown-ups: tap the numbers";
+constexpr const char* kWaitHeading = "For grown-ups: a little pause";
+
+// A sand-timer: a wooden frame, two glass bulbs and the sand, `left` (1 to 0) of it still above.
+void drawSandTimer(engine::DrawNode* timer, double left) {
+    const engine::Color4F wood{0.67f, 0.47f, 0.31f, 1};
+    const engine::Color4F glass{0.88f, 0.93f, 0.97f, 1};
+    const engine::Color4F rim{0.59f, 0.67f, 0.75f, 1};
+    const engine::Color4F sand{0.94f, 0.77f, 0.43f, 1};
+    constexpr float kHalfWidth = 65, kBulb = 104, kNeck = 6;
+    timer->clear();
+    const engine::Vec2 upper[] = {{-kHalfWidth, kNeck + kBulb}, {kHalfWidth, kNeck + kBulb}, {0, kNeck}};
+    const engine::Vec2 lower[] = {{0, -kNeck}, {kHalfWidth, -kNeck - kBulb}, {-kHalfWidth, -kNeck - kBulb}};
+    timer->drawPolygon(upper, 3, glass, 2, rim);
+    timer->drawPolygon(lower, 3, glass, 2, rim);
+    // The sand above fills the bottom of the upper bulb: a triangle like the bulb, its area
+    // (so its size squared) the share left.
+    const float above = static_cast<float>(std::sqrt(std::clamp(left, 0.0, 1.0)));
+    if (above > 0.02f) {
+        const engine::Vec2 heap[] = {{-kHalfWidth * above * 0.92f, kNeck + kBulb * above * 0.92f},
+                                     {kHalfWidth * above * 0.92f, kNeck + kBulb * above * 0.92f},
+                                     {0, kNeck + 2}};
+        timer->drawPolygon(heap, 3, sand, 0, sand);
+    }
+    const float below = static_cast<float>(std::sqrt(std::clamp(1 - left, 0.0, 1.0)));
+    if (below > 0.02f) {
+        const float floor = -kNeck - kBulb + 3;
+        const engine::Vec2 pile[] = {{-58 * below, floor}, {58 * below, floor}, {0, floor + 78 * below}};
+        timer->drawPolygon(pile, 3, sand, 0, sand);
+        if (above > 0.02f) timer->drawSegment({0, kNeck + 2}, {0, floor + 78 * below}, 1.5f, sand);
+    }
+    timer->drawSolidRect({-kHalfWidth - 15, kNeck + kBulb}, {kHalfWidth + 15, kNeck + kBulb + 16}, wood);
+    timer->drawSolidRect({-kHalfWidth - 15, -kNeck - kBulb - 16}, {kHalfWidth + 15, -kNeck - kBulb}, wood);
+}
 
 // The question shown last, so the next one differs even across gates.
 ParentalGate::Question& lastQuestion() {
@@ -54,6 +97,14 @@ std::string ParentalGate::wordsOf(const Question& question) {
     return words;
 }
 
+std::string ParentalGate::clockText(double seconds) {
+    const long whole = static_cast<long>(std::ceil(std::max(0.0, seconds) - 1e-9));
+    const long rest = whole % 60;
+    return std::to_string(whole / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
+int ParentalGate::getTriesLeft() const { return GateWait::triesLeftInRound(); }
+
 bool ParentalGate::build() {
     setName("parental-gate");
     engine::Size visible = engine::Director::getInstance()->getVisibleSize();
@@ -64,9 +115,11 @@ bool ParentalGate::build() {
     card->setPosition(visible.width / 2, visible.height / 2);
     addChild(card);
 
-    RefPtr<engine::Label> heading = panel::text("For grown-ups: tap the numbers", kHeadingSize);
+    RefPtr<engine::Label> heading = panel::text(kHeading, kHeadingSize);
+    heading->setName("gate-heading");
     heading->setPosition(kCardWidth / 2, kCardHeight - 55);
     card->addChild(heading);
+    headingLabel_ = heading.get();
 
     RefPtr<engine::Label> question = panel::text("", kQuestionSize);
     question->setName("gate-question");
@@ -97,6 +150,7 @@ bool ParentalGate::build() {
         key->setName("key-" + std::to_string(digit));
         key->setPosition(kCardWidth / 2 + (column - 1) * pitch, kKeypadTop - row * pitch);
         made.push_back(key);
+        keys_[digit] = key.get();
     }
     RefPtr<Button> closeButton =
         panel::button("Close", kKeySize, kKeySize, panel::kMuted, [this](engine::Ref*) { close(false); }, 32);
@@ -109,10 +163,59 @@ bool ParentalGate::build() {
     menu->setPosition(0, 0);
     card->addChild(menu);
 
+    RefPtr<engine::Node> wait = engine::Node::create();
+    wait->setName("gate-wait");
+    card->addChild(wait);
+    waitNode_ = wait.get();
+    RefPtr<engine::DrawNode> timer = engine::DrawNode::create();
+    timer->setName("sand-timer");
+    timer->setPosition(kCardWidth / 2, kSandTimerY);
+    wait->addChild(timer);
+    sandTimer_ = timer.get();
+    RefPtr<engine::Label> waitText = panel::text("", kWaitTextSize);
+    waitText->setName("gate-wait-text");
+    waitText->setPosition(kCardWidth / 2, kCardHeight - 140);
+    wait->addChild(waitText);
+    waitLabel_ = waitText.get();
+
     RefPtr<engine::TouchListener> listener = engine::listenToTouches(this, this);
     listener->setSwallowTouches(true);
-    askNewQuestion();
+    scheduleUpdate();
+    showWait(GateWait::secondsLeft() > 0);
+    if (!waiting_) askNewQuestion();
     return true;
+}
+
+void ParentalGate::showWait(bool waiting) {
+    waiting_ = waiting;
+    for (engine::Node* key : keys_) key->setVisible(!waiting);
+    questionLabel_->setVisible(!waiting);
+    entryLabel_->setVisible(!waiting);
+    triesLabel_->setVisible(!waiting);
+    waitNode_->setVisible(waiting);
+    headingLabel_->setString(waiting ? kWaitHeading : kHeading);
+    clockShown_.clear();
+    if (waiting) showTimeLeft(GateWait::secondsLeft());
+}
+
+void ParentalGate::showTimeLeft(double seconds) {
+    std::string clock = clockText(seconds);
+    if (clock == clockShown_) return;
+    clockShown_ = clock;
+    waitLabel_->setString("The numbers come back in " + clock);
+    const double whole = GateWait::waitAfterRound(GateWait::misses() / kTries);
+    drawSandTimer(sandTimer_, whole > 0 ? std::ceil(seconds) / whole : 0);
+}
+
+void ParentalGate::update(float) {
+    if (!waiting_ || closed_) return;
+    const double left = GateWait::secondsLeft();
+    if (left > 0) {
+        showTimeLeft(left);
+        return;
+    }
+    showWait(false);
+    askNewQuestion();
 }
 
 void ParentalGate::askNewQuestion() {
@@ -132,11 +235,12 @@ void ParentalGate::showEntry() {
     for (int index = 0; index < kDigitCount; ++index) dots += index < entered_ ? "* " : "_ ";
     dots.pop_back();
     entryLabel_->setString(dots);
-    triesLabel_->setString(triesLeft_ == kTries ? "" : std::to_string(triesLeft_) + (triesLeft_ == 1 ? " try left" : " tries left"));
+    const int triesLeft = getTriesLeft();
+    triesLabel_->setString(triesLeft == kTries ? "" : std::to_string(triesLeft) + (triesLeft == 1 ? " try left" : " tries left"));
 }
 
 void ParentalGate::onKey(int digit) {
-    if (closed_) return;
+    if (closed_ || waiting_) return;
     if (question_[entered_] != digit) wrong_ = true;
     ++entered_;
     if (entered_ < kDigitCount) {
@@ -144,10 +248,12 @@ void ParentalGate::onKey(int digit) {
         return;
     }
     if (!wrong_) {
+        GateWait::recordPass();
         close(true);
         return;
     }
-    if (--triesLeft_ == 0) {
+    GateWait::recordMiss();
+    if (GateWait::secondsLeft() > 0) {   // the round is used up
         close(false);
         return;
     }

@@ -31,10 +31,13 @@ void JNIConnector::showRateme() {
 void JNIConnector::showRateme2() { engine::HostBridge::getInstance().call(kHostMethod, ratingTexts()); }
 
 void JNIConnector::onRatemeYes() {
-    engine::SettingsStore::getInstance().setBoolForKey(kAgreedKey, true);
-    std::string address = ProductSettings::read().storeAddress;
-    if (address.empty()) return;   // no store configured: the product's settings logged why
-    if (storeOpener_) storeOpener_(address);
+    auto agree = [] { engine::SettingsStore::getInstance().setBoolForKey(kAgreedKey, true); };
+    std::string address = ProductSettings::read().storeAddress;   // empty: the product's settings logged why
+    if (address.empty() || !storeOpener_) {
+        agree();
+        return;
+    }
+    storeOpener_(address, agree);
 }
 
 void JNIConnector::onRatemeNo() {}

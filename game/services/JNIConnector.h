@@ -3,7 +3,9 @@
 // the scripted answer headless, the activity's static "showRateme" on Android) and its answer
 // comes back as onRatemeYes / onRatemeNo. Once the player agreed ("isShow"), showRateme() is quiet.
 // The dialog never carries the store address: a yes hands it to the store opener the application
-// installs (the parental gate, then the host's "openAddress"); without one nothing is opened.
+// installs (the parental gate, then the host's "openAddress"), and the player counts as agreed
+// once the store was opened; a gate closed or failed leaves the offer to come back later. With no
+// opener or no store address the yes is remembered at once and nothing is opened.
 #pragma once
 
 #include <functional>
@@ -25,7 +27,8 @@ public:
     void showRateme();
     // Always asks (the eating scene's star).
     void showRateme2();
-    // The host's answers. Yes is remembered in memory; it reaches storage with the next flush.
+    // The host's answers. Yes is remembered in memory (once the store opened, when there is one to
+    // open); it reaches storage with the next flush.
     void onRatemeYes();
     void onRatemeNo();
     // The analytics service's key for the host; "" when the product has none configured.
@@ -37,8 +40,9 @@ public:
     // address, is left empty, so the host cannot open the store before a grown-up passed the gate.
     static std::vector<std::string> ratingTexts();
 
-    // Runs on a yes with the product's store address (when it has a usable one).
-    using StoreOpener = std::function<void(const std::string& address)>;
+    // Runs on a yes with the product's store address (when it has a usable one); calls `opened`
+    // if and when it opened the address.
+    using StoreOpener = std::function<void(const std::string& address, std::function<void()> opened)>;
     void setStoreOpener(StoreOpener opener) { storeOpener_ = std::move(opener); }
 
 private:

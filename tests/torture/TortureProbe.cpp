@@ -16,6 +16,12 @@
 //   torture_probe soak DATA_DIR WxH MINUTES SCRIPT
 //       plays SCRIPT again and again for MINUTES of game time and prints "sample MINUTE RSS_KB FDS"
 //       at every minute of game time.
+//   torture_probe gate DATA_DIR WxH STRETCHES MINUTES SEED
+//       a child at the parental gate: two random taps a second on the shown keys of the gate (its
+//       digits and "Close"), or on the parents' button that opens it when it is closed, for
+//       STRETCHES stretches of MINUTES of game time, each from a gate with nothing kept. Prints
+//       "stretch N passed 0|1 tries T openings O" (a stretch ends at its first pass) and a last
+//       "gate stretches S passed P tries T minutes M".
 #include <dirent.h>
 
 #include <cstdio>
@@ -31,7 +37,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/system/Trace.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/system/SettingsStore.h"
 #include "game/app/SceneFlow.h"
+#include "game/gate/GateWait.h"
 #include "hosts/common/AppFactory.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/headless/ScriptRunner.h"
@@ -94,6 +103,10 @@ public:
     void stop() { host_.stop(); }
 
     void frames(int count) { host_.runFrames(count); }
+    // Frames nobody looks at: the game goes on the same, the screen is not drawn.
+    void quietFrames(int count) {
+        for (int frame = 0; frame < count; ++frame) host_.runFrame(Director::FrameDrawing::SkipScreen);
+    }
 
     // Runs frames until the active scene is `name` (transitions end), at most `limit` frames.
     bool reach(const std::string& name, int limit = 240) {
@@ -180,6 +193,7 @@ public:
     int saver(int saves, long seed);
     int gallery();
     int soak(double minutes, const std::string& scriptFile);
+    int gate(long stretches, double minutes, long seed);
 
 private:
     hosts::HeadlessHost host_;
@@ -383,22 +397,92 @@ int Probe::soak(double minutes, const std::string& scriptFile) {
     return 0;
 }
 
+int Probe::gate(long stretches, double minutes, long seed) {
+    std::mt19937_64 random(static_cast<uint64_t>(seed));
+    constexpr int kFramesPerTap = 30;   // two taps a second
+    const long taps = static_cast<long>(minutes * 60 * 2);
+    if (!reach("HomeScene")) return std::printf("no title at launch\n"), 1;
+    frames(90);
+    engine::SettingsStore& settings = engine::SettingsStore::getInstance();
+    long passedStretches = 0, allTries = 0;
+    for (long stretch = 1; stretch <= stretches; ++stretch) {
+        // A gate with nothing kept, as for a child who never met it.
+        settings.setIntegerForKey(GateWait::kMissesKey, 0);
+        settings.setIntegerForKey(GateWait::kWaitEndsKey, 0);
+        GateWait::forgetRun();
+        bool passed = false;
+        long tries = 0, openings = 0;
+        int misses = 0;
+        for (long tap = 0; tap < taps && !passed; ++tap) {
+            if (engine::Node* gate = shownNode("parental-gate")) {
+                std::vector<engine::Node*> keys;
+                std::vector<engine::Node*> open{gate};
+                while (!open.empty()) {
+                    engine::Node* node = open.back();
+                    open.pop_back();
+                    const std::string& name = node->getName();
+                    if ((name.rfind("key-", 0) == 0 || name == "gate-close") && hosts::ScriptRunner::isShown(node))
+                        keys.push_back(node);
+                    for (const auto& child : node->getChildren()) open.push_back(child.get());
+                }
+                if (keys.empty()) return std::printf("the gate shows no key\n"), 1;
+                engine::Node* key = keys[random() % keys.size()];
+                if (std::optional<engine::Rect> box = hosts::ScriptRunner::screenBox(key)) {
+                    auto within = [&](float size) {
+                        return std::uniform_real_distribution<float>(-0.4f * size, 0.4f * size)(random);
+                    };
+                    this->tap(box->center() + Vec2(within(box->size.width), within(box->size.height)));
+                }
+            } else {
+                if (!tapNode("parents-button")) return std::printf("no parents' button on the title\n"), 1;
+                ++openings;
+            }
+            quietFrames(kFramesPerTap);
+            if (shownNode("parents-panel")) {
+                passed = true;
+                ++tries;
+            } else if (GateWait::misses() != misses) {
+                tries += GateWait::misses() - misses;
+                misses = GateWait::misses();
+            }
+        }
+        if (passed) {
+            ++passedStretches;
+            if (!tapNode("parents-done")) return std::printf("no way out of the parents' panel\n"), 1;
+            frames(30);
+        } else if (shownNode("parental-gate") && !tapNode("gate-close")) {
+            return std::printf("no way out of the gate\n"), 1;
+        }
+        quietFrames(2);
+        if (activeScene() != "HomeScene") return std::printf("the title was left (at %s)\n", activeScene().c_str()), 1;
+        allTries += tries;
+        std::printf("stretch %ld passed %d tries %ld openings %ld\n", stretch, passed ? 1 : 0, tries, openings);
+        std::fflush(stdout);
+    }
+    std::printf("gate stretches %ld passed %ld tries %ld minutes %g\n", stretches, passedStretches, allTries, minutes);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: torture_probe gallery|monkey|soak DATA_DIR WxH ...\n");
+        std::fprintf(stderr, "usage: torture_probe gallery|monkey|saver|soak|gate DATA_DIR WxH ...\n");
         return 2;
     }
     Probe probe;
-    long seed = (args[0] == "monkey" || args[0] == "saver") && args.size() > 4 ? std::atol(args[4].c_str()) : 7;
+    long seed = (args[0] == "monkey" || args[0] == "saver") && args.size() > 4 ? std::atol(args[4].c_str())
+                : args[0] == "gate" && args.size() > 5                          ? std::atol(args[5].c_str())
+                                                                                : 7;
     if (!probe.start(args[1], args[2], seed)) return 1;
     int code = 2;
     if (args[0] == "gallery") code = probe.gallery();
     else if (args[0] == "monkey" && args.size() == 5) code = probe.monkey(std::atol(args[3].c_str()), seed);
     else if (args[0] == "saver" && args.size() == 5) code = probe.saver(std::atoi(args[3].c_str()), seed);
     else if (args[0] == "soak" && args.size() == 5) code = probe.soak(std::atof(args[3].c_str()), args[4]);
+    else if (args[0] == "gate" && args.size() == 6)
+        code = probe.gate(std::atol(args[3].c_str()), std::atof(args[4].c_str()), seed);
     else std::fprintf(stderr, "torture_probe: bad arguments\n");
     probe.stop();
     return code;

@@ -29,6 +29,7 @@ import zlib
 
 import savedgame
 import shared_folder
+import gate
 
 SHAPES = ["768x1024", "768x1366"]
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -579,7 +580,7 @@ def main():
                         help="after this many seconds the monkey and the soak stop and no new try starts; "
                              "the table shows what was done")
     parser.add_argument("--strict", action="store_true", help="known faults fail the run too")
-    parser.add_argument("--only", help="comma-separated suites: kill,cut,disk,monkey,soak,savedgame,folder")
+    parser.add_argument("--only", help="comma-separated suites: kill,cut,disk,monkey,soak,savedgame,folder,gate")
     parser.add_argument("--inner", help=argparse.SUPPRESS)
     parser.add_argument("--inner-folder", help=argparse.SUPPRESS)
     parser.add_argument("--inner-seed", help=argparse.SUPPRESS)
@@ -590,8 +591,9 @@ def main():
     if args.inner:
         return inside_namespace(args)
 
-    plan = PLANS["smoke" if args.smoke else "quick" if args.quick else "full"]
-    suites = set((args.only or "kill,cut,disk,monkey,soak,savedgame,folder").split(","))
+    form = "smoke" if args.smoke else "quick" if args.quick else "full"
+    plan = PLANS[form]
+    suites = set((args.only or "kill,cut,disk,monkey,soak,savedgame,folder,gate").split(","))
     work = args.work or tempfile.mkdtemp(prefix="crustaroo-torture-")
     os.makedirs(work, exist_ok=True)
     runner = Runner(args.release, args.sanitize, work)
@@ -613,6 +615,7 @@ def main():
         for index, shape in enumerate(SHAPES[:1] if args.smoke else SHAPES):
             monkeys[shape] = pool.submit(monkey_try, runner, shape, plan["monkey_events"], 1000 + index)
     soak = pool.submit(soak_try, runner, "768x1366", plan["soak_minutes"]) if "soak" in suites and plan["soak_minutes"] else None
+    gates = gate.submit(pool, runner, form) if "gate" in suites else None
 
     # Disk cases first (few), then kill batches and cut tries in turn, so that every suite has
     # tries in the table when a time limit stops the run.
@@ -690,6 +693,9 @@ def main():
                   f"game 2 {ends[1] if len(ends) > 1 else '?'} MB, after the last {ends[-1] if ends else '?'} MB")
     if folder_cases:
         shared_folder.report(folder_cases, table, progress)
+    if gates:
+        gate.report(table, gates, Outcome)
+        progress("gate monkey done")
     pool.shutdown()
     progress(f"all done in {time.monotonic() - began:.0f} s")
     table.print()

@@ -20,6 +20,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/GameApplication.h"
 #include "game/app/SceneFlow.h"
+#include "game/gate/GateWait.h"
 #include "game/services/CalmMode.h"
 #include "game/services/SoundManager.h"
 #include "game/state/GameData.h"
@@ -110,6 +111,7 @@ void GameTestHarness::resetGameSingletons() {
     engine::SettingsStore::getInstance().reload();
     SoundManager::sharedSoundManager()->resetForNewRun();
     CalmMode::apply();
+    GateWait::forgetRun();
     GameData::getInstance()->recreate();
     engine::AnimationCache::getInstance().removeAll();
     engine::SpriteFrameCache::getInstance().removeAll();

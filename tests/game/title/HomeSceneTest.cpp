@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 
 #include "engine/audio/AudioEngine.h"
@@ -8,6 +10,10 @@
 #include "engine/system/SettingsStore.h"
 #include "engine/scene/ParticleSystem.h"
 #include "game/app/SceneFlow.h"
+#include "game/gate/GateWait.h"
+#include "game/gate/ParentalGate.h"
+#include "game/services/JNIConnector.h"
+#include "game/services/ProductSettings.h"
 #include "game/services/SoundManager.h"
 #include "game/state/GameData.h"
 #include "game/title/HomeScene.h"
@@ -200,6 +206,64 @@ TEST_F(HomeSceneTest, ButtonsLeadToTheirScenesWithTheirSounds) {
         EXPECT_TRUE(engine::Director::getInstance()->isInTransition()) << "a 0.3 s transition";
         EXPECT_TRUE(waitForScene(row->to, 0.5));
     }
+}
+
+// The answer to the title's offer comes while the title slides in: its gate must stand on the
+// title once the slide is over, and only a passed gate counts as agreeing.
+TEST_F(HomeSceneTest, TheTitlesYesOpensTheGateOnTheTitleAndOnlyAPassEndsTheOffer) {
+    struct StoreAddress {
+        StoreAddress() { setenv(ProductSettings::kStoreAddressVariable, "https://store.example/crustaroo", 1); }
+        ~StoreAddress() { unsetenv(ProductSettings::kStoreAddressVariable); }
+    } address;
+    options().rateAnswer = hosts::RateAnswer::Yes;
+    restartHost();
+    launchGame();
+    auto gate = [this] { return dynamic_cast<ParentalGate*>(node("parental-gate")); };
+    auto agreed = [] { return engine::SettingsStore::getInstance().getBoolForKey(JNIConnector::kAgreedKey, false); };
+    auto storeOpenings = [this] {
+        int openings = 0;
+        for (const auto& event : eventsNamed("host"))
+            openings += event.find("call")->asString() == JNIConnector::kOpenAddressMethod;
+        return openings;
+    };
+    // Later visits until the title asks; false if it never does.
+    auto visitUntilAsked = [this] {
+        for (int visit = 0; visit < 40; ++visit) {
+            int before = ratingRequests();
+            visitPrivacyAndReturn();
+            if (ratingRequests() > before) return true;
+        }
+        return false;
+    };
+
+    enum class Then { Close, FailThreeTimes, Pass };
+    for (Then then : {Then::Close, Then::FailThreeTimes, Then::Pass}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        ASSERT_TRUE(visitUntilAsked()) << "a gate closed or failed lets the offer come back";
+        EXPECT_EQ(sceneName(), "HomeScene");
+        ASSERT_NE(gate(), nullptr) << "the gate stands on the title";
+        EXPECT_FALSE(gate()->isWaiting());
+        tap("privacy-button");   // beside the card
+        runFrames(30);
+        EXPECT_EQ(sceneName(), "HomeScene") << "the title waits under the gate";
+        if (then == Then::Close) tap("gate-close");
+        for (int attempt = 0; then == Then::FailThreeTimes && attempt < ParentalGate::kTries; ++attempt) {
+            ParentalGate::Question wrong = gate()->getQuestion();
+            wrong.back() = (wrong.back() + 1) % 10;
+            for (int digit : wrong) tap("key-" + std::to_string(digit));
+        }
+        if (then == Then::Pass) {
+            for (int digit : gate()->getQuestion()) tap("key-" + std::to_string(digit));
+        }
+        runFrames(1);
+        EXPECT_EQ(gate(), nullptr);
+        EXPECT_EQ(agreed(), then == Then::Pass);
+        EXPECT_EQ(storeOpenings(), then == Then::Pass ? 1 : 0);
+        if (then == Then::FailThreeTimes) advance(GateWait::kFirstWaitSeconds);   // the wait runs out
+    }
+    clearEvents();
+    for (int visit = 0; visit < 10; ++visit) visitPrivacyAndReturn();
+    EXPECT_EQ(ratingRequests(), 0) << "agreed: never asked again";
 }
 
 }  // namespace
