@@ -46,6 +46,13 @@ EM_JS(void, pageRunEnded, (int code, const char* failure), {
 EM_JS(void, pageStarted, (), {
     if (typeof crustarooPage !== "undefined") crustarooPage.started();
 });
+EM_JS(void, pageFirstFrame, (), {
+    if (typeof crustarooPage !== "undefined") crustarooPage.firstFrameDrawn();
+});
+// The main thread's time in one animation frame, for a benchmark that listens (frameWork set).
+EM_JS(void, pageFrameWork, (double ms), {
+    if (typeof crustarooPage !== "undefined" && crustarooPage.frameWork) crustarooPage.frameWork.push(ms);
+});
 EM_JS(void, pageCanvasRect, (double* rect), {
     var r = document.querySelector("#canvas").getBoundingClientRect();
     HEAPF64[rect >> 3] = r.left;
@@ -170,6 +177,7 @@ struct WebRun {
     double lastFrameSeconds = -1;
     double owedSeconds = 0;
     bool hidden = false;
+    bool drawnOnce = false;
 };
 
 WebRun* theRun = nullptr;   // lives for the page's life
@@ -221,6 +229,11 @@ void animationFrame(void* data) {
     for (int frame = 0; frame < frames; ++frame)
         director.mainLoop(kFrameSeconds, frame + 1 == frames ? Director::FrameDrawing::Draw
                                                              : Director::FrameDrawing::SkipScreen);
+    if (frames > 0) pageFrameWork(emscripten_get_now() - now * 1000.0);
+    if (frames > 0 && !run.drawnOnce) {
+        run.drawnOnce = true;
+        pageFirstFrame();
+    }
 }
 
 void listenToPage(WebRun& run) {

@@ -117,6 +117,57 @@ const cases = {
     await waitForTrace(page, /"event":"page","number":2\b/, start);
   },
 
+  // A save as played: a pizza left at the eating station (played there in the test mode) waits;
+  // Play continues there, a touch on the save button keeps the picture (the worker thread writes
+  // it while the frames go on), and after a reload the picture is in storage, whole.
+  async save({ context, address }) {
+    const page = await context.newPage();
+    const toTheTable = wholeGame.slice(0, wholeGame.indexOf("# Eating")) + "expect scene AnBanh\nwait 1\n";
+    const run = await playScript(page, address, { script: toTheTable, seed: 7, screen: "768x1024",
+                                                  extra: ["--out", "/run/shots"] });
+    check(run.code === 0, "the game did not reach the eating station: " + run.failure);
+    await page.reload();
+    await openGame(page, address);
+    const cdp = await context.newCDPSession(page);
+    await nextFrames(page, 90);
+    await touchTap(cdp, page, await locate(page, "play-button"));
+    const table = await waitForTrace(page, /"event":"scene","name":"AnBanh"/);
+    await nextFrames(page, 60);
+    await touchTap(cdp, page, await locate(page, "save-button"));
+    await waitForTrace(page, /"event":"picture","path":"\/data\/IMGE_1\.png"/, table.index);
+    await page.evaluate(() => window.crustarooPage.storageSettled());
+    await page.reload();
+    await openGame(page, address);
+    const kept = await readPictures(page);
+    check(kept["IMGE_1.png"], "the picture saved as played was not kept across a reload");
+    const picture = decodePng(kept["IMGE_1.png"]);
+    check(picture.width === 768 && picture.height === 1024, "the kept picture is " + picture.width + "x" + picture.height);
+  },
+
+  // The page hidden (another tab, the screen off) holds the sound and the game as the desktop's
+  // minimise does; shown again, both go on.
+  async hidden({ context, address }) {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await openGame(page, address);
+    await nextFrames(page, 90);
+    await touchTap(cdp, page, await locate(page, "play-button"));
+    await waitForTrace(page, /"event":"scene","name":"TronBanhScene"/);
+    const visibility = (hidden) => page.evaluate((hidden) => {
+      Object.defineProperty(document, "hidden", { value: hidden, configurable: true });
+      Object.defineProperty(document, "visibilityState", { value: hidden ? "hidden" : "visible", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    let start = await traceLength(page);
+    await visibility(true);
+    await waitForTrace(page, /"event":"audio","op":"pause-all"/, start);
+    await page.waitForFunction(() => window.crustarooAudio.state().context === "suspended");
+    start = await traceLength(page);
+    await visibility(false);
+    await waitForTrace(page, /"event":"audio","op":"resume-all"/, start);
+    await page.waitForFunction(() => window.crustarooAudio.state().context === "running");
+  },
+
   // A second tab says the game is open elsewhere and plays once the first one is closed.
   async tabs({ context, address }) {
     const first = await context.newPage();

@@ -40,6 +40,10 @@
     started() {
       loading.hidden = true;
     },
+    firstFrameMs: null,   // since the page's navigation began, once the game's first frame is drawn
+    firstFrameDrawn() {
+      page.firstFrameMs = performance.now();
+    },
 
     // The largest rectangle of the screen's shape in the window, centred (the page is the bars),
     // in device pixels; its size in pixels.
