@@ -67,8 +67,8 @@ def main():
     parser.add_argument("--port", type=int, default=8080)
     parser.add_argument("--ready-file")
     options = parser.parse_args()
-    if not os.path.isfile(os.path.join(options.site, "index.html")):
-        sys.exit("serve: %s is not a web build (no index.html)" % options.site)
+    if not os.path.isdir(options.site):
+        sys.exit("serve: %s is not a folder" % options.site)
     handler = lambda *a, **k: Site(*a, directory=options.site, **k)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", options.port), handler)
     address = "http://127.0.0.1:%d/" % server.server_address[1]

@@ -7,8 +7,11 @@
 //                                   steady frames, at least 1/60 s) in the 60 after a save's tap at
 //                                   the eating station, as played
 //   web_save_worst_frame_ms         the longest of those frames' work
+//   web_frame_ratio_vs_raw_webgl    200 textured 120 x 120 sprites (bench/PeerWorkload.h): the engine's
+//                                   frame in the page against WebGL 2 alone (bench/web), median of
+//                                   the ratios of interleaved rounds
 //   web_peak_memory_mb              the wasm heap plus the page's JavaScript heap after a whole game
-// Usage: node bench.mjs --site DIR --program CRUSTAROO [--rounds N]
+// Usage: node bench.mjs --site DIR --bench-site DIR --program CRUSTAROO [--rounds N] [--frames N]
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import http from "node:http";
@@ -17,9 +20,13 @@ import path from "node:path";
 import { parseArgs } from "node:util";
 import { launch, playScript, root, serve } from "./driver.mjs";
 
-const { values: o } = parseArgs({ options: { site: { type: "string" }, program: { type: "string" },
-                                             rounds: { type: "string", default: "5" } } });
-if (!o.site || !o.program) { console.error("bench: --site and --program are needed"); process.exit(2); }
+const { values: o } = parseArgs({ options: { site: { type: "string" }, "bench-site": { type: "string" },
+                                             program: { type: "string" }, rounds: { type: "string", default: "5" },
+                                             frames: { type: "string", default: "300" } } });
+if (!o.site || !o["bench-site"] || !o.program) {
+  console.error("bench: --site, --bench-site and --program are needed");
+  process.exit(2);
+}
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 function servedBytes(address, name) {
@@ -82,6 +89,31 @@ async function saveStall(address) {
   }
 }
 
+// The engine's sprite page and the raw WebGL 2 one, one after the other in each round.
+async function spriteRatio(site, rounds, frames) {
+  const peers = await serve(site);
+  const browser = await launch();
+  try {
+    const frameMs = async (name) => {
+      const page = await browser.context.newPage();
+      try {
+        await page.goto(peers.address + name + "?frames=" + frames);
+        const result = await page.waitForFunction(() => window.result, null, { timeout: 300000 });
+        return (await result.jsonValue()).frame_ms;
+      } finally {
+        await page.close();
+      }
+    };
+    const ratios = [];
+    for (let round = 0; round < rounds; ++round)
+      ratios.push(await frameMs("engine-sprites.html") / await frameMs("raw-webgl.html"));
+    return median(ratios);
+  } finally {
+    await browser.close();
+    await peers.close();
+  }
+}
+
 const work = mkdtempSync(path.join(tmpdir(), "crustaroo-web-bench-"));
 const server = await serve(o.site);
 const figures = {};
@@ -116,6 +148,8 @@ try {
   figures.web_first_frame_ms = median(webTimes);
   figures.native_first_frame_ms = median(nativeTimes);
   figures.web_first_frame_ratio_vs_native = median(ratios);
+
+  figures.web_frame_ratio_vs_raw_webgl = await spriteRatio(o["bench-site"], Number(o.rounds), o.frames);
 
   const stall = await saveStall(server.address);
   figures.web_save_stall_frames = stall.frames;
