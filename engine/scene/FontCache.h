@@ -41,7 +41,7 @@ private:
     bool ensureLibrary(std::string& error);
 
     FT_LibraryRec_* library_ = nullptr;
-    bool fontconfigReady_ = false;
+    [[maybe_unused]] bool fontconfigReady_ = false;   // the browser build has no fontconfig
     std::map<std::string, std::string> shipped_;   // family, lower case -> font file name
     std::map<std::string, FontFile> files_;
     std::map<std::pair<std::string, long>, FT_FaceRec_*> faces_;   // size in 1/64 units
