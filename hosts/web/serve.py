@@ -61,6 +61,15 @@ class Site(http.server.SimpleHTTPRequestHandler):
         self.wfile.write(body)
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A page closed while a file was on its way is no fault of the server's.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, BrokenPipeError)):
+            super().handle_error(request, client_address)
+
+
 def main():
     parser = argparse.ArgumentParser(description="Serve the web build on 127.0.0.1.")
     parser.add_argument("site")
@@ -70,7 +79,7 @@ def main():
     if not os.path.isdir(options.site):
         sys.exit("serve: %s is not a folder" % options.site)
     handler = lambda *a, **k: Site(*a, directory=options.site, **k)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", options.port), handler)
+    server = Server(("127.0.0.1", options.port), handler)
     address = "http://127.0.0.1:%d/" % server.server_address[1]
     print("Crustaroo is served at " + address, flush=True)
     if options.ready_file:

@@ -144,6 +144,46 @@ const cases = {
     check(picture.width === 768 && picture.height === 1024, "the kept picture is " + picture.width + "x" + picture.height);
   },
 
+  // A save cut short by closing the page, at several moments after the tap: what storage holds
+  // afterwards is each picture whole, or none; the game opens again and plays.
+  async closed({ context, address }) {
+    const toTheTable = wholeGame.slice(0, wholeGame.indexOf("# Eating")) + "expect scene AnBanh\nwait 1\n";
+    for (const framesAfterTap of [0, 3, 12]) {
+      // A kept picture ends the pizza: each round leaves one at the table first.
+      const setup = await context.newPage();
+      const run = await playScript(setup, address, { script: toTheTable, seed: 7, screen: "768x1024",
+                                                     extra: ["--out", "/run/shots"] });
+      check(run.code === 0, "the game did not reach the eating station: " + run.failure);
+      await setup.close();
+      const page = await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await openGame(page, address);
+      await nextFrames(page, 90);
+      await touchTap(cdp, page, await locate(page, "play-button"));
+      await waitForTrace(page, /"event":"scene","name":"AnBanh"/);
+      await nextFrames(page, 60);
+      const at = await locate(page, "save-button");
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: at.x, y: at.y, id: 1 }] });
+      await nextFrames(page, 2);
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+      if (framesAfterTap) await nextFrames(page, framesAfterTap);
+      await page.close();
+      const again = await context.newPage();
+      await openGame(again, address);
+      for (const [name, bytes] of Object.entries(await readPictures(again))) {
+        try { decodePng(bytes); } catch (error) {
+          throw new Failure(name + " is torn after a close " + framesAfterTap + " frames after the tap: " + error.message);
+        }
+      }
+      // The next round starts from the title with no pizza waiting, whatever this one left.
+      await again.evaluate(() => {
+        for (const name of ["pizza.json", "pizza-base.png"]) try { FS.unlink("/data/" + name); } catch (e) { /* none */ }
+        return window.crustarooPage.storageSettled();
+      });
+      await again.close();
+    }
+  },
+
   // The page hidden (another tab, the screen off) holds the sound and the game as the desktop's
   // minimise does; shown again, both go on.
   async hidden({ context, address }) {

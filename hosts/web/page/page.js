@@ -43,6 +43,9 @@
     firstFrameMs: null,   // since the page's navigation began, once the game's first frame is drawn
     firstFrameDrawn() {
       page.firstFrameMs = performance.now();
+      // The service worker's copy of every file waits until the game is on screen: the first
+      // visit's own downloads go first.
+      if (window.crossOriginIsolated) registerWorker();
     },
 
     // The largest rectangle of the screen's shape in the window, centred (the page is the bars),
@@ -243,6 +246,7 @@
   }
 
   function start() {
+    performance.mark("crustaroo-load");   // the program's files are asked for from here on
     const args = ["--data-dir", DATA + "/", "--assets", "/assets/"];
     if (!testMode) {
       // ?trace: the game's events gather in crustarooPage.trace, for tests of the page as played.
@@ -278,12 +282,15 @@
 
   // The game's files, kept by the service worker for offline play; it also gives the page the
   // isolation its threads need when the server does not.
+  let registering = null;
   function registerWorker() {
+    if (registering) return registering;
     if (!("serviceWorker" in navigator)) return Promise.resolve(null);
-    return navigator.serviceWorker.register("sw.js").catch((error) => {
+    registering = navigator.serviceWorker.register("sw.js").catch((error) => {
       console.warn("offline: the service worker did not start (" + error + ")");
       return null;
     });
+    return registering;
   }
 
   function whenIsolated(then) {
@@ -312,7 +319,7 @@
     });
   }
 
-  registerWorker();
+  if (!window.crossOriginIsolated) registerWorker();   // its answers bring the isolation
   whenIsolated(() => {
     sessionStorage.removeItem("crustaroo-isolating");
     withTheGameLock(start);
