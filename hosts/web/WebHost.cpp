@@ -71,6 +71,9 @@ EM_JS(void, pageFitCanvas, (int screenWidth, int screenHeight, int* pixels), {
 EM_JS(void, pageFlushStorage, (), {
     if (typeof crustarooPage !== "undefined") crustarooPage.flushStorage();
 });
+EM_JS(void, pageContextLost, (), {
+    if (typeof crustarooPage !== "undefined") crustarooPage.contextLost();
+});
 EM_JS(void, pageHostCall, (const char* method, const char* argument), {
     if (typeof crustarooPage !== "undefined") crustarooPage.hostCall(UTF8ToString(method), UTF8ToString(argument));
 });
@@ -259,6 +262,17 @@ void listenToPage(WebRun& run) {
     emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &run, EM_FALSE, mouse);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &run, EM_FALSE, mouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &run, EM_FALSE, mouse);
+    // The browser took the GL context away (a tablet short of memory, a driver reset): every
+    // texture and buffer is gone. The game is put away as when hidden, then the page starts it
+    // again once the context can be had (page.js), and the waiting pizza brings the child back.
+    emscripten_set_webglcontextlost_callback(
+        kCanvas, &run, EM_FALSE, [](int, const void*, void* data) -> EM_BOOL {
+            WebRun& run = *static_cast<WebRun*>(data);
+            enterBackground(run);
+            emscripten_cancel_main_loop();
+            pageContextLost();
+            return EM_TRUE;   // asks the browser for the context back
+        });
     emscripten_set_visibilitychange_callback(
         &run, EM_FALSE, [](int, const EmscriptenVisibilityChangeEvent* event, void* data) -> EM_BOOL {
             WebRun& run = *static_cast<WebRun*>(data);

@@ -208,6 +208,32 @@ const cases = {
     await page.waitForFunction(() => window.crustarooAudio.state().context === "running");
   },
 
+  // The GL context lost mid-game (as a tablet short of memory does): once the browser gives it
+  // back, the page starts again and Play continues the pizza where it was.
+  async context({ context, address }) {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await openGame(page, address);
+    await nextFrames(page, 90);
+    await touchTap(cdp, page, await locate(page, "play-button"));
+    await waitForTrace(page, /"event":"scene","name":"TronBanhScene"/);
+    await nextFrames(page, 30);
+    const reloaded = page.waitForEvent("load");
+    await page.evaluate(() => {
+      const canvas = document.getElementById("canvas");
+      const lose = canvas.getContext("webgl2").getExtension("WEBGL_lose_context");
+      // The browser gives the context back once the page has heard that it was lost.
+      canvas.addEventListener("webglcontextlost", () => setTimeout(() => lose.restoreContext(), 0), { once: true });
+      lose.loseContext();
+    });
+    await reloaded;
+    await waitForTrace(page, /"event":"scene","name":"HomeScene"/);
+    await nextFrames(page, 90);
+    const start = await traceLength(page);
+    await touchTap(cdp, page, await locate(page, "play-button"));
+    await waitForTrace(page, /"event":"scene","name":"TronBanhScene"/, start);
+  },
+
   // A second tab says the game is open elsewhere and plays once the first one is closed.
   async tabs({ context, address }) {
     const first = await context.newPage();

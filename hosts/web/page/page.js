@@ -40,6 +40,13 @@
     started() {
       loading.hidden = true;
     },
+    // The game lost its GL context: once what it kept is in storage and the browser gives a
+    // context back, the page starts again.
+    contextLost() {
+      page.lostContext = true;
+      const restored = new Promise((resolve) => canvas.addEventListener("webglcontextrestored", resolve, { once: true }));
+      Promise.all([restored, page.storageSettled()]).then(() => location.reload());
+    },
     firstFrameMs: null,   // since the page's navigation began, once the game's first frame is drawn
     firstFrameDrawn() {
       page.firstFrameMs = performance.now();
