@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -37,13 +39,20 @@ FontCache& FontCache::getInstance() {
 FontCache::~FontCache() {
     clear();
     if (library_) FT_Done_FreeType(library_);
+#ifndef __EMSCRIPTEN__
     if (fontconfigReady_) FcFini();
+#endif
 }
 
 void FontCache::clear() {
     for (auto& [key, face] : faces_) FT_Done_Face(face);
     faces_.clear();
     files_.clear();
+}
+
+void FontCache::addFontFile(const std::string& family, const std::string& fileName) {
+    shipped_[lowerAscii(family)] = fileName;
+    clear();   // faces opened for the family before now came from elsewhere
 }
 
 bool FontCache::ensureLibrary(std::string& error) {
@@ -66,6 +75,16 @@ const FontCache::FontFile& FontCache::resolve(const std::string& fontName) {
         file.family = fontName;
         return files_.emplace(fontName, file).first->second;
     }
+    if (auto shipped = shipped_.find(lowerAscii(fontName)); shipped != shipped_.end()) {
+        file.path = FileUtils::getInstance().fullPathForFilename(shipped->second);
+        file.family = fontName;
+        if (!file.path.empty()) return files_.emplace(fontName, file).first->second;
+        log::warn("Label: the font file '", shipped->second, "' of '", fontName, "' is missing");
+    }
+#ifdef __EMSCRIPTEN__
+    file.error = "no font file is shipped for '" + fontName + "'";
+    return files_.emplace(fontName, file).first->second;
+#else
     if (!fontconfigReady_) fontconfigReady_ = FcInit() == FcTrue;
     FcPattern* pattern = fontconfigReady_ ? FcNameParse(reinterpret_cast<const FcChar8*>(fontName.c_str())) : nullptr;
     if (!pattern) {
@@ -94,6 +113,7 @@ const FontCache::FontFile& FontCache::resolve(const std::string& fontName) {
     if (!file.path.empty() && lowerAscii(file.family) != lowerAscii(fontName))
         log::info("Label: font '", fontName, "' is shown as '", file.family, "'");
     return files_.emplace(fontName, file).first->second;
+#endif
 }
 
 FT_FaceRec_* FontCache::getFace(const std::string& fontName, float pixelSize, std::string& error) {

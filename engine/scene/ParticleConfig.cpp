@@ -411,6 +411,7 @@ void storeBool(const Member& member, bool value, Fields fields) {
     if (auto m = std::get_if<bool Pending::*>(&member)) fields.pending.**m = value;
 }
 
+#if !defined(__clang__) || __clang_major__ >= 15   // clang 14 cannot make std::string at compile time
 // The table pairs each type with a member that can hold it, and its defaults are the struct's own,
 // so a config made in code starts out as an empty file would.
 consteval bool tableIsConsistent() {
@@ -440,7 +441,6 @@ consteval bool tableIsConsistent() {
     }
     return true;
 }
-#if !defined(__clang__) || __clang_major__ >= 15   // clang 14 cannot make libstdc++'s std::string at compile time
 static_assert(tableIsConsistent(), "a row of kKeys has the wrong member type or a default ParticleConfig lacks");
 #endif
 

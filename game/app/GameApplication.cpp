@@ -7,6 +7,7 @@
 #include "engine/system/SettingsStore.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
+#include "engine/scene/FontCache.h"
 #include "engine/system/HostBridge.h"
 #include "game/app/SceneFlow.h"
 #include "game/gate/ParentalGate.h"
@@ -28,6 +29,11 @@ constexpr const char* kEffects[] = {
 };
 constexpr const char* kMusic[] = {"milk_pour.mp3", "music.mp3"};
 
+// The game's text face ships with its pictures (a free font with Helvetica's metrics), so that
+// text is drawn the same on every host, whatever fonts the system has.
+constexpr const char* kTextFamily = "Helvetica";
+constexpr const char* kTextFontFile = "LiberationSans-Regular.ttf";
+
 constexpr int kStarFrameCount = 6;
 const engine::Rect kStarFrameRect(0, 0, 104, 80);
 
@@ -44,6 +50,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     // fixed-width rule (768 wide) by itself.
     director->setAnimationInterval(kFrameSeconds);
 
+    engine::FontCache::getInstance().addFontFile(kTextFamily, kTextFontFile);
     registerStarAnimation();
     preloadSounds();
     JNIConnector::getInstance();   // listens for the host's answers from now on

@@ -1,6 +1,8 @@
 #include "hosts/common/HostSetup.h"
 
+#ifndef __EMSCRIPTEN__
 #include <SDL.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -27,12 +29,16 @@ bool isFolder(const std::string& path) {
 }  // namespace
 
 std::string programFolder() {
+#ifdef __EMSCRIPTEN__
+    return "";   // a page has no program folder: its files are where the page put them (--assets)
+#else
     // SDL knows the program's folder on every platform it runs on; it needs no SDL_Init.
     char* base = SDL_GetBasePath();
     if (!base) return "";
     std::string folder = withSlash(base);
     SDL_free(base);
     return folder;
+#endif
 }
 
 std::vector<std::string> assetSearchPaths(const HostOptions& options) {

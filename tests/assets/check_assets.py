@@ -203,6 +203,10 @@ def check_files(rows, adir):
                     embedded.pop(tex, None)
             elif r["kind"] == "json":
                 check_items(path, by)
+            elif r["kind"] == "ttf":
+                with open(path, "rb") as f:
+                    if f.read(4) not in (b"\x00\x01\x00\x00", b"true", b"OTTO"):
+                        fail(name, "is not a TrueType or OpenType font")
             else:
                 fail(name, "unknown kind %s" % r["kind"])
         except (ValueError, pngio.PngError, ET.ParseError, wave.Error, EOFError, OSError, struct.error) as e:

@@ -1,12 +1,15 @@
 // Labels: the content size follows the text (width with length, height with lines), fonts come
-// through fontconfig with fallback, a missing font file leaves an empty label with one log line,
-// and the text draws in its colour.
+// from the program's own files or through fontconfig with fallback, a missing font file leaves an
+// empty label with one log line, and the text draws in its colour.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/FontCache.h"
 #include "engine/scene/Label.h"
+#include "engine/system/FileUtils.h"
 #include "../particles/ParticleTestSupport.h"
 
 using namespace engine;
@@ -62,6 +65,40 @@ TEST(LabelFont, FamiliesResolveThroughFontconfig) {
     RefPtr<Label> label = Label::createWithSystemFont("Hello", "No Such Family Crustaroo", 20);
     EXPECT_TRUE(label->hasFont());
     EXPECT_GT(label->getContentSize().width, 0);
+}
+
+// A family the program ships opens its own file, whatever fontconfig would pick; while that file
+// is missing, the family is found as if it were not shipped (one warning).
+TEST(LabelFont, AShippedFamilyOpensItsOwnFile) {
+    const char* family = "Crustaroo Shipped Face";
+    FontCache& fonts = FontCache::getInstance();
+    const std::string substitute = fonts.getResolvedFamily(family);
+    ASSERT_NE(substitute, family) << "fontconfig has no such family";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "crustaroo-shipped-font";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file("/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf",
+                               folder / "shipped.ttf", std::filesystem::copy_options::overwrite_existing);
+    FileUtils& files = FileUtils::getInstance();
+    const std::vector<std::string> paths = files.getSearchPaths();
+    files.setSearchPaths({folder.string() + "/"});
+
+    fonts.addFontFile(family, "shipped.ttf");
+    EXPECT_EQ(fonts.getResolvedFamily(family), family);
+    EXPECT_EQ(fonts.getResolvedFamily("crustaroo shipped face"), "crustaroo shipped face") << "any case";
+    ASSERT_TRUE(engine::test::ensureGLContext());
+    EXPECT_TRUE(Label::createWithSystemFont("Hello", family, 20)->hasFont());
+
+    particle_test::LogCapture log;
+    fonts.addFontFile(family, "not-here.ttf");
+    EXPECT_EQ(fonts.getResolvedFamily(family), substitute);
+    EXPECT_EQ(fonts.getResolvedFamily(family), substitute) << "asked again, still the substitute";
+    int warnings = 0;
+    for (const auto& line : log.lines) warnings += line.text.find("not-here.ttf") != std::string::npos;
+    EXPECT_EQ(warnings, 1) << log.all();
+
+    files.setSearchPaths(paths);
+    fonts.clear();
+    std::filesystem::remove_all(folder);
 }
 
 TEST(LabelFont, MissingFontFileLeavesAnEmptyLabelAndOneLine) {
