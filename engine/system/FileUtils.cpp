@@ -212,8 +212,10 @@ bool syncFolder(const Place& place) {
 
 // rename() that never replaces what is at `to`: false with errno EEXIST when something is.
 bool renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
+#ifdef RENAME_NOREPLACE   // glibc; other C libraries (the browser's) have no renameat2
     if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
     // The file system cannot: a second name made with link() fails when the name is taken; the
     // first name goes after it.
     if (::linkat(fromFolder, from, toFolder, to, 0) == 0) {
