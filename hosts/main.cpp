@@ -1,6 +1,7 @@
 // crustaroo: the program. Parses the flags, then runs the application in a window or, with
 // --headless, off-screen with an input script. Exit codes: 0 normal end, 1 failed expectation
-// or a run that could not start, 2 bad flags, a bad script or a --record file that cannot be written.
+// or a run that could not start, 2 bad flags, a bad script or a --record file that cannot be written,
+// 128 + N a run that signal N (SIGTERM, SIGINT, SIGHUP) ended, once what it was saving is kept.
 #include <cstdio>
 
 #include "hosts/common/AppFactory.h"

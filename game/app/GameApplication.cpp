@@ -72,6 +72,12 @@ void GameApplication::applicationDidEnterBackground() {
 
 void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
 
+void GameApplication::applicationWillTerminate() {
+    if (engine::Scene* running = engine::Director::getInstance()->getRunningScene())
+        SavedPizza::save(running->getDescription());
+    engine::SettingsStore::getInstance().flush();
+}
+
 void GameApplication::registerStarAnimation() {
     std::vector<engine::RefPtr<engine::SpriteFrame>> frames;
     for (int index = 1; index <= kStarFrameCount; ++index) {

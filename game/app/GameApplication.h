@@ -16,6 +16,8 @@ public:
     // The frame loop stops and restarts; scenes, timers and sounds are left as they are.
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // The game as it stands and the settings go to disk, as on going to the background.
+    void applicationWillTerminate() override;
 
 private:
     static void registerStarAnimation();

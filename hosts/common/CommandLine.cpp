@@ -184,7 +184,9 @@ std::string usageText(const std::string& programName) {
             "when resized, with black bars around the picture.\n"
             "\nExit codes: 0 a normal end, 1 a failed script expectation or a run that could not\n"
             "start, 2 a bad flag, a bad script line (reported as script:LINE: what was wrong) or a\n"
-            "--record file that cannot be written.\n";
+            "--record file that cannot be written.\n"
+            "SIGTERM, SIGINT and SIGHUP end the game as closing its window does (what is being saved\n"
+            "is kept first), with exit code 128 + the signal's number (143, 130, 129).\n";
     return text;
 }
 

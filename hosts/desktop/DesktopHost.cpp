@@ -17,11 +17,13 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/director/Director.h"
 #include "engine/system/HostBridge.h"
+#include "engine/system/Log.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "hosts/common/HostSetup.h"
 #include "hosts/common/InputRecorder.h"
+#include "hosts/common/ShutdownSignals.h"
 #include "hosts/common/TracePrinter.h"
 #include "hosts/headless/ScriptRunner.h"
 
@@ -251,6 +253,7 @@ engine::Director::Viewport fitView(int screenWidth, int screenHeight, int drawab
 // --- The run ---
 
 int runDesktop(const HostOptions& commandLine, const std::function<std::unique_ptr<engine::Application>()>& makeApplication) {
+    ShutdownSignals signals;             // from here on a signal ends the run as a closed window does
     HostOptions options = commandLine;   // a script's header lines fill in what the flags left open
     Script script;
     if (int code = prepareScriptRun(options, &script); code != 0) return code;
@@ -266,6 +269,8 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
     std::optional<TracePrinter> tracePrinter;
     if (options.trace) tracePrinter.emplace(stdout);
 
+    // The signals are ours (SDL's own would leave SIGHUP out).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Fingers are handled as fingers and the mouse as the mouse: no synthesised copies.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -400,8 +405,8 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
                         if (!isInput(event)) handle(event);
                     if (running && inBackground && SDL_WaitEventTimeout(&event, 100) && !isInput(event))
                         handle(event);
-                } while (running && inBackground);
-                if (!running) return false;
+                } while (running && inBackground && !ShutdownSignals::received());
+                if (!running || ShutdownSignals::received()) return false;
                 Uint64 now = SDL_GetPerformanceCounter();
                 if (now < due) SDL_Delay(static_cast<Uint32>((due - now) * 1000 / SDL_GetPerformanceFrequency()));
                 // Behind by more than the catch-up allowance: the lost time is dropped, not raced.
@@ -425,11 +430,12 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
     while (running) {
         SDL_Event event;
         if (inBackground) {
-            // Nothing is drawn in the background; sleep until the window comes back.
+            // Nothing is drawn in the background; sleep until the window comes back (or a signal).
             if (SDL_WaitEventTimeout(&event, 100)) handle(event);
         }
+        // Input that came before a signal is the player's and is still delivered.
         while (running && SDL_PollEvent(&event)) handle(event);
-        if (!running) break;
+        if (!running || ShutdownSignals::received()) break;
 
         Uint64 now = SDL_GetPerformanceCounter();
         unspentSeconds += (now - last) / ticksPerSecond;
@@ -457,7 +463,10 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
         SDL_GL_SwapWindow(window);
     }
 
+    const int signal = ShutdownSignals::received();
+    if (signal) engine::log::info("host: ", ShutdownSignals::nameOf(signal), ": the game ends, what is being saved is finished first");
     recorder.finish();
+    app->applicationWillTerminate();
     director.waitForBackgroundWork();   // pictures being saved are finished, not cut off
     engine::SettingsStore::getInstance().flush();
     director.reset();
@@ -468,6 +477,7 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
+    if (signal && code == 0) code = ShutdownSignals::exitCode(signal);
     return code;
 }
 

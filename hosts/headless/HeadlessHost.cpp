@@ -11,11 +11,13 @@
 #include "engine/director/Director.h"
 #include "engine/render/EglContext.h"
 #include "engine/system/HostBridge.h"
+#include "engine/system/Log.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "hosts/common/HostSetup.h"
 #include "hosts/common/InputRecorder.h"
+#include "hosts/common/ShutdownSignals.h"
 #include "hosts/common/TracePrinter.h"
 #include "hosts/headless/ScriptRunner.h"
 
@@ -110,6 +112,7 @@ void HeadlessHost::runFrames(int count) {
 int HeadlessHost::runScript(const Script& script, std::string* failure) {
     ScriptRunner runner(
         [this](bool drawn) {
+            if (ShutdownSignals::received()) return false;   // the run ends here, as a closed window's does
             runFrame(drawn ? Director::FrameDrawing::Draw : Director::FrameDrawing::SkipScreen);
             return true;
         },
@@ -123,6 +126,7 @@ void HeadlessHost::stop() {
     if (!started_) return;
     started_ = false;
     Director& director = *Director::getInstance();
+    if (app_) app_->applicationWillTerminate();
     director.waitForBackgroundWork();
     if (app_) engine::SettingsStore::getInstance().flush();   // a normal end keeps what was set
     director.reset();
@@ -134,6 +138,7 @@ void HeadlessHost::stop() {
 }
 
 int runHeadless(const HostOptions& commandLine, const ApplicationFactory& makeApplication) {
+    ShutdownSignals signals;             // from here on a signal ends the run as its end would
     HostOptions options = commandLine;   // a script's header lines fill in what the flags left open
     Script script;
     bool hasScript = !options.scriptFile.empty();
@@ -165,10 +170,15 @@ int runHeadless(const HostOptions& commandLine, const ApplicationFactory& makeAp
         code = host.runScript(script, &failure);
         if (code != 0) std::fprintf(stderr, "crustaroo: %s\n", failure.c_str());
     } else {
-        host.runFrames(HeadlessHost::kFramesWithoutScript);
+        for (int frame = 0; frame < HeadlessHost::kFramesWithoutScript && !ShutdownSignals::received(); ++frame)
+            host.runFrame();
     }
+    const int signal = ShutdownSignals::received();
+    if (signal) engine::log::info("host: ", ShutdownSignals::nameOf(signal), ": the run ends, what is being saved is finished first");
     recorder.finish();
     host.stop();
+    // Cut short, the run must not pass for one that played to its end.
+    if (signal && code == 0) code = ShutdownSignals::exitCode(signal);
     return code;
 }
 

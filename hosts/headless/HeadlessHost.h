@@ -37,8 +37,9 @@ public:
     void runFrames(int count);
     // 0, or 1 with the failure in *failure.
     int runScript(const Script& script, std::string* failure);
-    // Lets background work (picture saves) finish, flushes the settings, ends the scene and
-    // releases GL resources while the context is still current. Safe to call twice.
+    // Tells the app the run ends (applicationWillTerminate), lets background work (picture saves)
+    // finish, flushes the settings, ends the scene and releases GL resources while the context is
+    // still current. Safe to call twice.
     void stop();
 
     engine::Application* getApplication() const { return app_.get(); }
@@ -57,8 +58,9 @@ private:
 using ApplicationFactory = std::function<std::unique_ptr<engine::Application>()>;
 
 // The whole headless run of `crustaroo --headless`: parses the script first (a bad one: exit 2
-// before anything runs), then starts, launches, plays the script and stops. Messages go to
-// standard error; the exit code is returned.
+// before anything runs), then starts, launches, plays the script and stops. SIGTERM, SIGINT or
+// SIGHUP end the script between two frames and the run stops as at its end, then exits with 128 +
+// the signal. Messages go to standard error; the exit code is returned.
 int runHeadless(const HostOptions& options, const ApplicationFactory& makeApplication);
 
 }  // namespace hosts
