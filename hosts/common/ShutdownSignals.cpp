@@ -108,6 +108,10 @@ ShutdownSignals::~ShutdownSignals() {
 
 int ShutdownSignals::received() { return firstSignal.load(); }
 
+void ShutdownSignals::logEnding(int signal) {
+    engine::log::info("host: ", nameOf(signal), ": the game ends; what is being saved is finished first");
+}
+
 std::string ShutdownSignals::nameOf(int signal) {
     switch (signal) {
         case SIGTERM: return "SIGTERM";

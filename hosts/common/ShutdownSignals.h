@@ -28,6 +28,8 @@ public:
     static int exitCode(int signal) { return 128 + signal; }
     // "SIGTERM", "SIGINT", "SIGHUP", or "signal N".
     static std::string nameOf(int signal);
+    // The host's one log line as it starts to end for a signal.
+    static void logEnding(int signal);
 };
 
 }  // namespace hosts

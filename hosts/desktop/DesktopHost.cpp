@@ -17,7 +17,6 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/director/Director.h"
 #include "engine/system/HostBridge.h"
-#include "engine/system/Log.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -464,7 +463,7 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
     }
 
     const int signal = ShutdownSignals::received();
-    if (signal) engine::log::info("host: ", ShutdownSignals::nameOf(signal), ": the game ends, what is being saved is finished first");
+    if (signal) ShutdownSignals::logEnding(signal);
     recorder.finish();
     app->applicationWillTerminate();
     director.waitForBackgroundWork();   // pictures being saved are finished, not cut off

@@ -11,7 +11,6 @@
 #include "engine/director/Director.h"
 #include "engine/render/EglContext.h"
 #include "engine/system/HostBridge.h"
-#include "engine/system/Log.h"
 #include "engine/system/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -174,7 +173,7 @@ int runHeadless(const HostOptions& commandLine, const ApplicationFactory& makeAp
             host.runFrame();
     }
     const int signal = ShutdownSignals::received();
-    if (signal) engine::log::info("host: ", ShutdownSignals::nameOf(signal), ": the run ends, what is being saved is finished first");
+    if (signal) ShutdownSignals::logEnding(signal);
     recorder.finish();
     host.stop();
     // Cut short, the run must not pass for one that played to its end.

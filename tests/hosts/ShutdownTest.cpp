@@ -115,7 +115,7 @@ SignalledRun runAndSignal(const fs::path& data, const fs::path& script, const st
     std::string trace;
     size_t traceSeen = 0, errSeen = 0;
     bool first = false, rest = false;
-    const std::string ending = "host: " + ShutdownSignals::nameOf(sent[0]) + ": the run ends";
+    const std::string ending = "host: " + ShutdownSignals::nameOf(sent[0]) + ": the game ends";
     pollfd ends[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     while (spawned == 0 && (ends[0].fd >= 0 || ends[1].fd >= 0)) {
         if (::poll(ends, 2, -1) < 0) break;
@@ -197,7 +197,7 @@ TEST_P(GameShutdownTest, ASignalAsTheSaveStartsKeepsThePicture) {
 
     ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status) << "\n" << run.err;
     EXPECT_EQ(WEXITSTATUS(run.status), 128 + sent[0]) << run.err;
-    EXPECT_NE(run.err.find("host: " + ShutdownSignals::nameOf(sent[0]) + ": the run ends"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("host: " + ShutdownSignals::nameOf(sent[0]) + ": the game ends"), std::string::npos) << run.err;
     engine::Image picture;
     EXPECT_TRUE(picture.loadFile((folder_ / "data" / "IMGE_1.png").string())) << run.err;
     EXPECT_EQ(picture.getWidth(), 768);

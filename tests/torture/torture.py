@@ -576,7 +576,7 @@ def main():
                         help="after this many seconds the monkey and the soak stop and no new try starts; "
                              "the table shows what was done")
     parser.add_argument("--strict", action="store_true", help="known faults fail the run too")
-    parser.add_argument("--only", help="comma-separated suites: kill,cut,disk,monkey,soak")
+    parser.add_argument("--only", help="comma-separated suites: kill,cut,disk,monkey,soak,signal")
     parser.add_argument("--inner", help=argparse.SUPPRESS)
     parser.add_argument("--inner-folder", help=argparse.SUPPRESS)
     parser.add_argument("--inner-seed", help=argparse.SUPPRESS)
@@ -585,8 +585,9 @@ def main():
     if args.inner:
         return inside_namespace(args)
 
-    plan = PLANS["smoke" if args.smoke else "quick" if args.quick else "full"]
-    suites = set((args.only or "kill,cut,disk,monkey,soak").split(","))
+    form = "smoke" if args.smoke else "quick" if args.quick else "full"
+    plan = PLANS[form]
+    suites = set((args.only or "kill,cut,disk,monkey,soak,signal").split(","))
     work = args.work or tempfile.mkdtemp(prefix="crustaroo-torture-")
     os.makedirs(work, exist_ok=True)
     runner = Runner(args.release, args.sanitize, work)
@@ -634,6 +635,9 @@ def main():
         batch = 10
         kill_tasks = [(runner, min(batch, plan["kills"] - start), 5000 + start) for start in range(0, plan["kills"], batch)]
 
+    import signals as signal_cases
+    signal_tries = signal_cases.submit(runner, args.release, form, pool, args.jobs) if "signal" in suites else None
+
     kills, cuts = [], {}
     per_batch = max(1, -(-len(cut_tasks) // max(1, len(kill_tasks))))
     for index in range(max(len(kill_tasks), 1)):
@@ -661,6 +665,9 @@ def main():
         progress("cuts done")
     for case, futures in disk.items():
         table.add(case, [f.result() for f in futures])
+    if signal_tries:
+        signal_cases.report(table, signal_tries)
+        progress("signals done")
     for shape, future in monkeys.items():
         outcome, info, rss = future.result()
         table.add(f"monkey {shape} (ASan, UBSan)", [outcome],
