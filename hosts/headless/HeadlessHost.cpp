@@ -121,11 +121,15 @@ int HeadlessHost::runScript(const Script& script, std::string* failure) {
     return code;
 }
 
+void HeadlessHost::finish() {
+    if (started_ && app_) app_->applicationWillTerminate();
+    stop();
+}
+
 void HeadlessHost::stop() {
     if (!started_) return;
     started_ = false;
     Director& director = *Director::getInstance();
-    if (app_) app_->applicationWillTerminate();
     director.waitForBackgroundWork();
     if (app_) engine::SettingsStore::getInstance().flush();   // a normal end keeps what was set
     director.reset();
@@ -175,7 +179,7 @@ int runHeadless(const HostOptions& commandLine, const ApplicationFactory& makeAp
     const int signal = ShutdownSignals::received();
     if (signal) ShutdownSignals::logEnding(signal);
     recorder.finish();
-    host.stop();
+    host.finish();
     // Cut short, the run must not pass for one that played to its end.
     if (signal && code == 0) code = ShutdownSignals::exitCode(signal);
     return code;

@@ -35,11 +35,13 @@ public:
     // One frame, drawn or not (only a drawn frame can be captured).
     void runFrame(engine::Director::FrameDrawing drawing = engine::Director::FrameDrawing::Draw);
     void runFrames(int count);
-    // 0, or 1 with the failure in *failure.
+    // 0, or 1 with the failure in *failure. SIGTERM, SIGINT or SIGHUP (see ShutdownSignals) stop it
+    // before the next frame, with 0.
     int runScript(const Script& script, std::string* failure);
-    // Tells the app the run ends (applicationWillTerminate), lets background work (picture saves)
-    // finish, flushes the settings, ends the scene and releases GL resources while the context is
-    // still current. Safe to call twice.
+    // The run's normal end: tells the app (applicationWillTerminate), then stop().
+    void finish();
+    // Lets background work (picture saves) finish, flushes the settings, ends the scene and
+    // releases GL resources while the context is still current. Safe to call twice.
     void stop();
 
     engine::Application* getApplication() const { return app_.get(); }

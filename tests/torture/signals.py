@@ -70,7 +70,8 @@ def saving_script(rng, path):
                   f"wait {rng.uniform(0.05, 0.5):.2f}", "tap @save-button", f"wait {rng.uniform(0.05, 0.7):.2f}"]
         if save % 3 == 2:
             lines += ["tap @eat-again-button", "wait 0.1"]
-    lines += ["wait 0.5", "tap @home-button", "wait 1", "expect scene HomeScene"]
+    # Then the title for ten minutes of game time: every run ends by its signal, none by itself.
+    lines += ["wait 0.5", "tap @home-button", "wait 1", "expect scene HomeScene", "wait 600"]
     with open(path, "w") as out:
         out.write("\n".join(lines) + "\n")
 
@@ -106,8 +107,8 @@ def json_problem(path):
 
 
 def signal_try(runner, program, host, shape, seed, folder, rng, display, judge_time):
-    """One run, one moment, one or two signals. Returns (outcome or None when the run ended before
-    its signal, moment, seconds from the signal to the end)."""
+    """One run, one moment, one or two signals. Returns (outcome, moment, seconds from the signal
+    to the end)."""
     # The pictures and settings of the earlier tries stay; the waiting game is the seed's again.
     for name in ("pizza.json", "pizza-base.png", "pizza-station.png"):
         if os.path.exists(os.path.join(seed, name)):
@@ -125,8 +126,7 @@ def signal_try(runner, program, host, shape, seed, folder, rng, display, judge_t
     else:
         env["DISPLAY"] = display
         # SDL's D-Bus connection outlives SDL_Quit on this SDL version (as in the window's CTest runs).
-        if "ASAN_OPTIONS" in env:
-            env["ASAN_OPTIONS"] += ":detect_leaks=0"
+        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
     first = rng.choice(SIGNALS)
     second = rng.choice(SIGNALS) if rng.random() < 1 / 3 else None
     moment = rng.choice(["a temporary file appears", "a save starts", "a save is under way", "anywhere"])
@@ -150,7 +150,7 @@ def signal_try(runner, program, host, shape, seed, folder, rng, display, judge_t
                 time.sleep(rng.uniform(0, 0.25))
         else:
             # The title and the way to the table take about 2.5 s of game time.
-            time.sleep(rng.uniform(0.2, 6.0 if host == "window" else 0.6))
+            time.sleep(rng.uniform(0.2, 6.0 if host == "window" else 1.0))
         alive = process.poll() is None
         if alive:
             process.send_signal(first)
@@ -169,17 +169,15 @@ def signal_try(runner, program, host, shape, seed, folder, rng, display, judge_t
             code = "hung"
         took = time.monotonic() - sent
     trace, log = read(trace_path), read(err_path)
-    if not alive:
-        return None, moment, None   # ended before the signal: not a try
     outcome = torture.Outcome()
     name = signal.Signals(first).name
+    if not alive:
+        outcome.fail("ended before its signal", f"{name} at '{moment}': exit {code}: {log.strip()[-300:]}")
+        return outcome, moment, None
     if code == "hung":
         outcome.fail("did not end", f"{name} at '{moment}': still running {HUNG:.0f} s later")
     elif code == 0:
-        if ENDING.search(log):
-            outcome.fail("exit 0 after a signal", f"{name} at '{moment}'")
-        else:
-            return None, moment, None   # the run had played to its end
+        outcome.fail("exit 0 after a signal", f"{name} at '{moment}'")
     elif code < 0:
         outcome.fail("killed by the signal", f"{signal.Signals(-code).name} at '{moment}'")
     elif code != 128 + first:
@@ -205,18 +203,14 @@ def batch(runner, program, host, shape, count, seed_number, display, judge_time)
     rng = random.Random(seed_number)
     seed = seed_folder(runner, program, shape)
     results, folder, in_folder = [], None, 0
-    attempts = 0
-    while len(results) < count and attempts < 4 * count and not runner.past_deadline():
-        attempts += 1
+    while len(results) < count and not runner.past_deadline():
         if folder is None or in_folder >= 12:
             folder = runner.folder(f"signal-{host}")
             shutil.rmtree(folder)
             shutil.copytree(seed, folder)
             in_folder = 0
-        outcome, moment, took = signal_try(runner, program, host, shape, seed, folder, rng, display, judge_time)
-        if outcome is not None:
-            results.append((outcome, moment, took))
-            in_folder += 1
+        results.append(signal_try(runner, program, host, shape, seed, folder, rng, display, judge_time))
+        in_folder += 1
     return results
 
 
