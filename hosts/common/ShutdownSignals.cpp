@@ -24,7 +24,9 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> firstSignal{0};
 int wakeRead = -1;
 int wakeWrite = -1;
-std::thread watchdog;
+// Never destroyed by the process's exit: a library that calls exit() mid-run (an X server gone)
+// must not meet a joinable thread there.
+std::thread* watchdog = nullptr;
 
 void onSignal(int number) {
     const int savedErrno = errno;   // the interrupted code may be about to read it
@@ -94,16 +96,23 @@ ShutdownSignals::ShutdownSignals() {
     sigemptyset(&action.sa_mask);
     for (int number : kSignals) sigaddset(&action.sa_mask, number);
     action.sa_flags = SA_RESTART;   // the worker's file calls go on as if nothing happened
-    for (int number : kSignals) ::sigaction(number, &action, nullptr);
-    if (wakeRead >= 0) watchdog = std::thread(watch);
+    for (int number : kSignals) {
+        // A signal ignored from the start stays ignored: `nohup crustaroo` outlives its terminal.
+        struct sigaction before {};
+        if (::sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        ::sigaction(number, &action, nullptr);
+    }
+    if (wakeRead >= 0) watchdog = new std::thread(watch);
 }
 
 ShutdownSignals::~ShutdownSignals() {
-    if (!watchdog.joinable()) return;
+    if (!watchdog) return;
     unsigned char byte = kStandDown;
     while (::write(wakeWrite, &byte, 1) < 0 && (errno == EINTR || errno == EAGAIN))
         std::this_thread::yield();   // a pipe full of signals empties as the watchdog reads it
-    watchdog.join();
+    watchdog->join();
+    delete watchdog;
+    watchdog = nullptr;
 }
 
 int ShutdownSignals::received() { return firstSignal.load(); }

@@ -45,6 +45,20 @@ TEST(ShutdownSignalsDeathTest, TheFirstSignalIsTheOneKept) {
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST(ShutdownSignalsDeathTest, ASignalIgnoredFromTheStartStaysIgnored) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::signal(SIGHUP, SIG_IGN);   // as nohup starts a program
+            ShutdownSignals signals;
+            ::raise(SIGHUP);
+            if (ShutdownSignals::received() != 0) std::_Exit(1);
+            ::raise(SIGTERM);
+            std::_Exit(ShutdownSignals::received() == SIGTERM ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(ShutdownSignalsDeathTest, AStuckEndIsCutWithALineAndTheSignalsExitCode) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -106,9 +120,18 @@ SignalledRun runAndSignal(const fs::path& data, const fs::path& script, const st
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    // Whatever this test was started with (nohup, a shell's background job), the game hears them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, number);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     ::close(out[1]);
     ::close(err[1]);
     SignalledRun run;

@@ -106,6 +106,13 @@ def json_problem(path):
         return f"not JSON ({error})"
 
 
+def hear_signals():
+    """In the child before the game starts: signals this run was started with ignored (nohup) are
+    heard again."""
+    for number in SIGNALS:
+        signal.signal(number, signal.SIG_DFL)
+
+
 def signal_try(runner, program, host, shape, seed, folder, rng, display, judge_time):
     """One run, one moment, one or two signals. Returns (outcome, moment, seconds from the signal
     to the end)."""
@@ -131,7 +138,8 @@ def signal_try(runner, program, host, shape, seed, folder, rng, display, judge_t
     second = rng.choice(SIGNALS) if rng.random() < 1 / 3 else None
     moment = rng.choice(["a temporary file appears", "a save starts", "a save is under way", "anywhere"])
     with open(trace_path, "w") as out, open(err_path, "w") as err:
-        process = subprocess.Popen(command, env=env, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
+        process = subprocess.Popen(command, env=env, stdout=out, stderr=err, stdin=subprocess.DEVNULL,
+                                   preexec_fn=hear_signals)
         started = time.monotonic()
         deadline = started + 120
         saves_seen = rng.randint(1, 2)
