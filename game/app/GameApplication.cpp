@@ -73,8 +73,8 @@ void GameApplication::applicationDidEnterBackground() {
 void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
 
 void GameApplication::applicationWillTerminate() {
-    if (engine::Scene* running = engine::Director::getInstance()->getRunningScene())
-        SavedPizza::save(running->getDescription());
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (running && SavedPizza::isKeptAt(running->getDescription())) SavedPizza::save(running->getDescription());
     engine::SettingsStore::getInstance().flush();
 }
 

@@ -380,6 +380,8 @@ void restoreProgressInto(engine::Node* scene) {
     kept->restoreProgress(progress);
 }
 
+bool isKeptAt(const std::string& station) { return !station.empty() && lastSavedStation == station; }
+
 void forget() {
     basePictureWrittenFor = 0;
     lastSavedStation.clear();

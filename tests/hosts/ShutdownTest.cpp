@@ -209,8 +209,8 @@ fs::path GameShutdownTest::seed_;
 bool GameShutdownTest::seedMade_ = false;
 
 // A bite, a save, then a long wait the signal cuts short: the picture tapped is whole on disk,
-// nothing temporary is left, the settings and the waiting game can be read, and the exit code
-// is the first signal's.
+// nothing temporary is left, the settings can be read, the finished game is not kept, and the
+// exit code is the first signal's.
 TEST_P(GameShutdownTest, ASignalAsTheSaveStartsKeepsThePicture) {
     fs::path script = folder_ / "save.script";
     std::ofstream(script) << "expect scene HomeScene\nwait 1.5\ntap @play-button\nwait 1\nexpect scene AnBanh\n"
@@ -228,9 +228,8 @@ TEST_P(GameShutdownTest, ASignalAsTheSaveStartsKeepsThePicture) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
     EXPECT_EQ(jsonObjectProblem(folder_ / "data" / "settings.json"), "");
     EXPECT_NE(readFile(folder_ / "data" / "settings.json").find("\"image22\": 1"), std::string::npos);
-    if (fs::exists(folder_ / "data" / "pizza.json")) {
-        EXPECT_EQ(jsonObjectProblem(folder_ / "data" / "pizza.json"), "");
-    }
+    // The plate kept as a picture is finished: the end does not bring it back for the next Play.
+    EXPECT_FALSE(fs::exists(folder_ / "data" / "pizza.json"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSignal, GameShutdownTest,
