@@ -70,9 +70,9 @@ def saving_script(rng, path):
                   f"wait {rng.uniform(0.05, 0.5):.2f}", "tap @save-button", f"wait {rng.uniform(0.05, 0.7):.2f}"]
         if save % 3 == 2:
             lines += ["tap @eat-again-button", "wait 0.1"]
-    # Then the title for 100 minutes of game time (seconds of a headless run's time): every run
-    # ends by its signal, none by itself.
-    lines += ["wait 0.5", "tap @home-button", "wait 1", "expect scene HomeScene", "wait 6000"]
+    # Then the title for four days of game time: a headless run's undrawn frames at the title take
+    # microseconds each, and every run must end by its signal, none by itself.
+    lines += ["wait 0.5", "tap @home-button", "wait 1", "expect scene HomeScene"] + ["wait 86400"] * 4
     with open(path, "w") as out:
         out.write("\n".join(lines) + "\n")
 
