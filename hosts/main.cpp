@@ -1,7 +1,8 @@
 // crustaroo: the program. Parses the flags, then runs the application in a window or, with
 // --headless, off-screen with an input script. Exit codes: 0 normal end, 1 failed expectation
 // or a run that could not start, 2 bad flags, a bad script, a --record file that cannot be written
-// or a data folder path too long to use, 3 another game already has the data folder open.
+// or a data folder path too long to use, 3 another game already has the data folder open,
+// 128 + N a run that signal N (SIGTERM, SIGINT, SIGHUP) ended, once what it was saving is kept.
 #include <cstdio>
 
 #include "hosts/common/AppFactory.h"

@@ -1,5 +1,6 @@
 // Application: what the host tells the program about its life. The game derives from it; the
-// host creates the GL context with the attributes asked, then calls the notifications.
+// host creates the GL context with the attributes asked, then calls the notifications, the
+// last of them applicationWillTerminate at a normal end.
 #pragma once
 
 namespace engine {
@@ -17,8 +18,9 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
-    // The program is about to end normally (a window closed, a script done, a signal to stop);
-    // the host then waits for the background work, so what is kept here reaches the disk.
+    // The run ends normally (the window closed, a signal asked it to, a script played to its
+    // end): what the app keeps goes on its way to disk now. The host then waits for the background
+    // work (Director::waitForBackgroundWork), after which everything kept is on disk.
     virtual void applicationWillTerminate() {}
 };
 

@@ -82,8 +82,10 @@ void GameApplication::applicationDidEnterBackground() {
 void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
 
 void GameApplication::applicationWillTerminate() {
-    // What the child did in the last second may still be waiting for its write.
-    if (engine::Scene* running = engine::Director::getInstance()->getRunningScene()) SavedPizza::save(running->getDescription());
+    // What the child did in the last second may still be waiting for its write; a game finished
+    // (its plate kept as a picture) is not brought back. The host flushes the settings after this.
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (running && SavedPizza::isKeptAt(running->getDescription())) SavedPizza::save(running->getDescription());
 }
 
 void GameApplication::registerStarAnimation() {

@@ -16,6 +16,7 @@ public:
     // The frame loop stops and restarts; scenes, timers and sounds are left as they are.
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // The game as it stands goes to disk, as on going to the background.
     void applicationWillTerminate() override;
 
 private:

@@ -605,6 +605,8 @@ void restoreProgressInto(engine::Node* scene) {
     kept->restoreProgress(progress);
 }
 
+bool isKeptAt(const std::string& station) { return !station.empty() && lastSavedStation == station; }
+
 void forget() {
     ++gameGeneration;   // pictures still being read back are not written
     waitingSaves().clear();

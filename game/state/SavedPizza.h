@@ -103,6 +103,9 @@ KeptStation* keptStationOf(engine::Node* scene);
 
 // The game was finished or given up: the next Play starts a new pizza.
 void forget();
+// Whether the game is kept at `station`: saved there since it was last forgotten. A plate kept
+// as a picture is finished, and saving it again would bring it back at the next Play.
+bool isKeptAt(const std::string& station);
 
 // A node for a station's scene that saves the game again when the pizza changes (a topping put
 // on, moved or taken off, the bake, the cut) or the station's progress changes: at once when the

@@ -189,7 +189,9 @@ std::string usageText(const std::string& programName) {
             "data folder path too long to use, or a --record file that cannot be written: one that\n"
             "cannot be opened (or a pipe nothing reads) stops the run before it starts; a write that\n"
             "fails later (a full disk) is said once, the game goes on, and the run ends with 2;\n"
-            "3 the game is already open on the same data folder (one game per folder at a time).\n";
+            "3 the game is already open on the same data folder (one game per folder at a time).\n"
+            "SIGTERM, SIGINT and SIGHUP end the game as closing its window does (what is being saved\n"
+            "is kept first), with exit code 128 + the signal's number (143, 130, 129).\n";
     return text;
 }
 

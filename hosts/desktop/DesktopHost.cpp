@@ -22,6 +22,7 @@
 #include "engine/render/TextureCache.h"
 #include "hosts/common/HostSetup.h"
 #include "hosts/common/InputRecorder.h"
+#include "hosts/common/ShutdownSignals.h"
 #include "hosts/common/TracePrinter.h"
 #include "hosts/headless/ScriptRunner.h"
 
@@ -251,6 +252,7 @@ engine::Director::Viewport fitView(int screenWidth, int screenHeight, int drawab
 // --- The run ---
 
 int runDesktop(const HostOptions& commandLine, const std::function<std::unique_ptr<engine::Application>()>& makeApplication) {
+    ShutdownSignals signals;             // from here on a signal ends the run as a closed window does
     HostOptions options = commandLine;   // a script's header lines fill in what the flags left open
     Script script;
     if (int code = prepareScriptRun(options, &script); code != 0) return code;
@@ -273,6 +275,8 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
     std::optional<TracePrinter> tracePrinter;
     if (options.trace) tracePrinter.emplace(stdout);
 
+    // The signals are ours (SDL's own would leave SIGHUP out).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Fingers are handled as fingers and the mouse as the mouse: no synthesised copies.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -408,8 +412,8 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
                         if (!isInput(event)) handle(event);
                     if (running && inBackground && SDL_WaitEventTimeout(&event, 100) && !isInput(event))
                         handle(event);
-                } while (running && inBackground);
-                if (!running) return false;
+                } while (running && inBackground && !ShutdownSignals::received());
+                if (!running || ShutdownSignals::received()) return false;
                 Uint64 now = SDL_GetPerformanceCounter();
                 if (now < due) SDL_Delay(static_cast<Uint32>((due - now) * 1000 / SDL_GetPerformanceFrequency()));
                 // Behind by more than the catch-up allowance: the lost time is dropped, not raced.
@@ -433,11 +437,12 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
     while (running) {
         SDL_Event event;
         if (inBackground) {
-            // Nothing is drawn in the background; sleep until the window comes back.
+            // Nothing is drawn in the background; sleep until the window comes back (or a signal).
             if (SDL_WaitEventTimeout(&event, 100)) handle(event);
         }
+        // Input that came before a signal is the player's and is still delivered.
         while (running && SDL_PollEvent(&event)) handle(event);
-        if (!running) break;
+        if (!running || ShutdownSignals::received()) break;
 
         Uint64 now = SDL_GetPerformanceCounter();
         unspentSeconds += (now - last) / ticksPerSecond;
@@ -465,6 +470,8 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
         SDL_GL_SwapWindow(window);
     }
 
+    const int signal = ShutdownSignals::received();
+    if (signal) ShutdownSignals::logEnding(signal);
     if (!recorder.finish() && code == 0) code = 2;
     app->applicationWillTerminate();
     engine::SettingsStore::getInstance().flushInBackground();
@@ -477,6 +484,7 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
+    if (signal && code == 0) code = ShutdownSignals::exitCode(signal);
     return code;
 }
 

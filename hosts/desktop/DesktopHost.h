@@ -5,8 +5,9 @@
 // The window can be resized (the picture keeps the screen's shape, black bars beside it; a press
 // on a bar touches nothing) and F11 switches full screen. Minimising or hiding the window sends
 // the app to the background as a device's home button does: touches are cancelled, the sound
-// holds, the settings are flushed and no frames run until it returns. Closing the window lets
-// pictures being saved finish, flushes the settings and ends the run with exit code 0.
+// holds, the settings are flushed and no frames run until it returns. Closing the window tells the
+// app (applicationWillTerminate), lets pictures being saved finish, flushes the settings and ends
+// the run with exit code 0; SIGTERM, SIGINT and SIGHUP do the same, then exit with 128 + the signal.
 // With --script the window plays the script first, in real time (a recording can be watched),
 // holding back the player's touches until it is done; a failed expectation ends the run with 1.
 #pragma once
@@ -32,7 +33,8 @@ WindowSize fitWindow(int screenWidth, int screenHeight, int usableWidth, int usa
 engine::Director::Viewport fitView(int screenWidth, int screenHeight, int drawableWidth, int drawableHeight);
 
 // Returns the exit code: 0 when the window was closed, 1 when it could not start or a script's
-// expectation failed, 2 when the script is bad or the --record file cannot be written.
+// expectation failed, 2 when the script is bad or the --record file cannot be written, 128 + N
+// when signal N ended the run.
 int runDesktop(const HostOptions& options, const std::function<std::unique_ptr<engine::Application>()>& makeApplication);
 
 }  // namespace hosts

@@ -16,6 +16,7 @@
 #include "engine/render/TextureCache.h"
 #include "hosts/common/HostSetup.h"
 #include "hosts/common/InputRecorder.h"
+#include "hosts/common/ShutdownSignals.h"
 #include "hosts/common/TracePrinter.h"
 #include "hosts/headless/ScriptRunner.h"
 
@@ -111,6 +112,7 @@ void HeadlessHost::runFrames(int count) {
 int HeadlessHost::runScript(const Script& script, std::string* failure) {
     ScriptRunner runner(
         [this](bool drawn) {
+            if (ShutdownSignals::received()) return false;   // the run ends here, as a closed window's does
             runFrame(drawn ? Director::FrameDrawing::Draw : Director::FrameDrawing::SkipScreen);
             return true;
         },
@@ -120,14 +122,16 @@ int HeadlessHost::runScript(const Script& script, std::string* failure) {
     return code;
 }
 
+void HeadlessHost::finish() {
+    if (started_ && app_) app_->applicationWillTerminate();
+    stop();
+}
+
 void HeadlessHost::stop() {
     if (!started_) return;
     started_ = false;
     Director& director = *Director::getInstance();
-    if (app_) {
-        app_->applicationWillTerminate();
-        engine::SettingsStore::getInstance().flushInBackground();   // a normal end keeps what was set
-    }
+    if (app_) engine::SettingsStore::getInstance().flushInBackground();   // what was set is kept
     director.waitForBackgroundWork();
     director.reset();
     app_.reset();
@@ -138,6 +142,7 @@ void HeadlessHost::stop() {
 }
 
 int runHeadless(const HostOptions& commandLine, const ApplicationFactory& makeApplication) {
+    ShutdownSignals signals;             // from here on a signal ends the run as its end would
     HostOptions options = commandLine;   // a script's header lines fill in what the flags left open
     Script script;
     bool hasScript = !options.scriptFile.empty();
@@ -175,10 +180,15 @@ int runHeadless(const HostOptions& commandLine, const ApplicationFactory& makeAp
         code = host.runScript(script, &failure);
         if (code != 0) std::fprintf(stderr, "crustaroo: %s\n", failure.c_str());
     } else {
-        host.runFrames(HeadlessHost::kFramesWithoutScript);
+        for (int frame = 0; frame < HeadlessHost::kFramesWithoutScript && !ShutdownSignals::received(); ++frame)
+            host.runFrame();
     }
-    bool recorded = recorder.finish();
-    host.stop();
+    const int signal = ShutdownSignals::received();
+    if (signal) ShutdownSignals::logEnding(signal);
+    const bool recorded = recorder.finish();
+    host.finish();
+    // Cut short, the run must not pass for one that played to its end.
+    if (signal && code == 0) code = ShutdownSignals::exitCode(signal);
     return code == 0 && !recorded ? 2 : code;
 }
 

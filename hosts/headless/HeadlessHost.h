@@ -35,8 +35,11 @@ public:
     // One frame, drawn or not (only a drawn frame can be captured).
     void runFrame(engine::Director::FrameDrawing drawing = engine::Director::FrameDrawing::Draw);
     void runFrames(int count);
-    // 0, or 1 with the failure in *failure.
+    // 0, or 1 with the failure in *failure. SIGTERM, SIGINT or SIGHUP (see ShutdownSignals) stop it
+    // before the next frame, with 0.
     int runScript(const Script& script, std::string* failure);
+    // The run's normal end: tells the app (applicationWillTerminate), then stop().
+    void finish();
     // Lets background work (picture saves) finish, flushes the settings, ends the scene and
     // releases GL resources while the context is still current. Safe to call twice.
     void stop();
@@ -57,8 +60,9 @@ private:
 using ApplicationFactory = std::function<std::unique_ptr<engine::Application>()>;
 
 // The whole headless run of `crustaroo --headless`: parses the script first (a bad one: exit 2
-// before anything runs), then starts, launches, plays the script and stops. Messages go to
-// standard error; the exit code is returned.
+// before anything runs), then starts, launches, plays the script and stops. SIGTERM, SIGINT or
+// SIGHUP end the script between two frames and the run stops as at its end, then exits with 128 +
+// the signal. Messages go to standard error; the exit code is returned.
 int runHeadless(const HostOptions& options, const ApplicationFactory& makeApplication);
 
 }  // namespace hosts

@@ -21,11 +21,12 @@ Where to click comes from a headless run of SCRIPT recorded first: its touches, 
 are where the game's own nodes are. Every wait polls the trace for the event it waits for, under
 one generous deadline; nothing relies on a fixed sleep being long enough.
 """
+import ctypes
+import ctypes.util
 import json
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import time
@@ -52,6 +53,39 @@ def xdotool(*args, timeout=30):
     if result.returncode != 0:
         raise Failure("xdotool %s: %s" % (" ".join(map(str, args)), result.stderr.strip()))
     return result.stdout
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def ask_window_to_close(window):
+    """What a window manager sends when the player closes a window: a WM_DELETE_WINDOW message."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_Event)]
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise Failure("cannot open the X display to close the window")
+    event = _Event()
+    event.client.type = 33   # ClientMessage
+    event.client.window = window
+    event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.client.format = 32
+    event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
 
 
 class Game:
@@ -129,13 +163,14 @@ class Game:
         xdotool(*args, "mouseup", "1")
 
     def close(self):
-        """As a window manager's quit: SIGTERM, and the run must end normally."""
-        self.process.send_signal(signal.SIGTERM)
+        """The window closed as a window manager closes it (WM_DELETE_WINDOW): the run must end
+        normally, with 0."""
+        ask_window_to_close(int(self.window))
         try:
             code = self.process.wait(timeout=max(10, self.deadline.left()))
         except subprocess.TimeoutExpired:
             self.process.kill()
-            raise Failure("the game did not end after SIGTERM")
+            raise Failure("the game did not end after its window was closed")
         if code != 0:
             raise Failure("exit code %d after closing, expected 0" % code)
 

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The desktop host in a virtual X display: the window opens with the screen's shape, a click on
 # the play button reaches the game as a touch, hiding the window sends the app to the background
-# (settings flushed), and closing it (SIGTERM, as a window manager's quit) exits 0 with the
-# settings on disk. Usage: desktop-smoke.sh PROGRAM (runs itself under xvfb-run when needed).
+# (settings flushed), and SIGTERM (a session ending) ends it as a closed window does, with the
+# settings on disk, and exit code 128 + 15. Usage: desktop-smoke.sh PROGRAM (runs itself under xvfb-run when needed).
 set -u
 program=$1
 if [ -z "${DISPLAY:-}" ]; then
@@ -46,7 +46,7 @@ xdotool windowmap "$window"
 kill -TERM $pid
 wait $pid
 code=$?
-[ $code -eq 0 ] || fail "exit code $code after closing, expected 0"
+[ $code -eq 143 ] || fail "exit code $code after SIGTERM, expected 143"
 [ -f "$work/data/settings.json" ] || fail "no settings.json after closing"
 grep -q 'demo-launches' "$work/data/settings.json" || fail "settings.json lacks what the app wrote"
 echo "desktop-smoke: ok"

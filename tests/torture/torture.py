@@ -580,7 +580,7 @@ def main():
                         help="after this many seconds the monkey and the soak stop and no new try starts; "
                              "the table shows what was done")
     parser.add_argument("--strict", action="store_true", help="known faults fail the run too")
-    parser.add_argument("--only", help="comma-separated suites: kill,cut,disk,monkey,soak,savedgame,folder,gate")
+    parser.add_argument("--only", help="comma-separated suites: kill,cut,disk,monkey,soak,savedgame,folder,gate,signal")
     parser.add_argument("--inner", help=argparse.SUPPRESS)
     parser.add_argument("--inner-folder", help=argparse.SUPPRESS)
     parser.add_argument("--inner-seed", help=argparse.SUPPRESS)
@@ -593,7 +593,7 @@ def main():
 
     form = "smoke" if args.smoke else "quick" if args.quick else "full"
     plan = PLANS[form]
-    suites = set((args.only or "kill,cut,disk,monkey,soak,savedgame,folder,gate").split(","))
+    suites = set((args.only or "kill,cut,disk,monkey,soak,savedgame,folder,gate,signal").split(","))
     work = args.work or tempfile.mkdtemp(prefix="crustaroo-torture-")
     os.makedirs(work, exist_ok=True)
     runner = Runner(args.release, args.sanitize, work)
@@ -644,6 +644,8 @@ def main():
         kill_tasks = [(runner, min(batch, plan["kills"] - start), 5000 + start) for start in range(0, plan["kills"], batch)]
 
     folder_cases = shared_folder.submit(runner, args, pool, plan) if "folder" in suites else None
+    import signals as signal_cases
+    signal_tries = signal_cases.submit(runner, args.release, form, pool, args.jobs) if "signal" in suites else None
 
     kills, cuts = [], {}
     per_batch = max(1, -(-len(cut_tasks) // max(1, len(kill_tasks))))
@@ -674,6 +676,9 @@ def main():
         table.add(case, [f.result() for f in futures])
     if saved_game_rows:
         saved_game_rows(table)
+    if signal_tries:
+        signal_cases.report(table, signal_tries)
+        progress("signals done")
     for shape, future in monkeys.items():
         outcome, info, rss = future.result()
         table.add(f"monkey {shape} (ASan, UBSan)", [outcome],
