@@ -29,6 +29,7 @@ import zlib
 
 import savedgame
 import shared_folder
+import signals as signal_cases
 import gate
 
 SHAPES = ["768x1024", "768x1366"]
@@ -644,7 +645,6 @@ def main():
         kill_tasks = [(runner, min(batch, plan["kills"] - start), 5000 + start) for start in range(0, plan["kills"], batch)]
 
     folder_cases = shared_folder.submit(runner, args, pool, plan) if "folder" in suites else None
-    import signals as signal_cases
     signal_tries = signal_cases.submit(runner, args.release, form, pool, args.jobs) if "signal" in suites else None
 
     kills, cuts = [], {}
