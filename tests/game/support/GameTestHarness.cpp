@@ -102,7 +102,10 @@ void GameTestHarness::startHost(int screenWidth, int screenHeight) {
     resetGameSingletons();
 }
 
-void GameTestHarness::restartHost() { startHost(options_.screenWidth, options_.screenHeight); }
+void GameTestHarness::restartHost() {
+    if (started_) sharedHost().finish();   // a normal end, as when the window is closed
+    startHost(options_.screenWidth, options_.screenHeight);
+}
 
 void GameTestHarness::resetGameSingletons() {
     // What a new process would find: the store read from this data folder, the sound switches
