@@ -217,12 +217,12 @@ bool renameNoReplace(int fromFolder, const char* from, int toFolder, const char*
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
 #endif
     // The file system cannot: a second name made with link() fails when the name is taken; the
-    // first name goes after it.
+    // first name goes after it. (EMLINK: the browser's file system has no second names at all.)
     if (::linkat(fromFolder, from, toFolder, to, 0) == 0) {
         ::unlinkat(fromFolder, from, 0);
         return true;
     }
-    if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) return false;
+    if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS && errno != EMLINK) return false;
     // Neither (some removable disks' file systems): only a look just before the rename is left.
     struct stat info {};
     if (::fstatat(toFolder, to, &info, AT_SYMLINK_NOFOLLOW) == 0) {
