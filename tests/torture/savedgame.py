@@ -6,6 +6,7 @@ and again; an oversized product.json must not keep the game from its title. The 
 pizza.json are counted by powercut.so in its counting mode."""
 import json
 import os
+import shutil
 import struct
 import subprocess
 import time
@@ -62,14 +63,18 @@ def cases(smoke):
 def try_case(outcome_type, game, shim, work, name, files, expected):
     outcome = outcome_type()
     folder = os.path.join(work, "savedgame-" + "".join(c if c.isalnum() else "-" for c in name))
-    os.makedirs(folder, exist_ok=True)
+    log = folder + "-calls.log"
+    # A work folder used before (--work kept) holds the last run's files and counts: start clean.
+    shutil.rmtree(folder, ignore_errors=True)
+    if os.path.exists(log):
+        os.remove(log)
+    os.makedirs(folder)
     for file, data in files.items():
         with open(os.path.join(folder, file), "wb") as out:
             out.write(data)
     script = os.path.join(folder + "-resume.script")
     with open(script, "w") as out:
         out.write(RESUME_SCRIPT)
-    log = folder + "-calls.log"
     asan = os.environ.get("ASAN_OPTIONS", "")
     env = dict(os.environ, EGL_PLATFORM="surfaceless", LD_PRELOAD=shim, TORTURE_MODE="count",
                TORTURE_DIR=os.path.realpath(folder), TORTURE_LOG=log,
