@@ -277,6 +277,11 @@ FileUtils& FileUtils::getInstance() {
     return instance;
 }
 
+void FileUtils::whenKept(const std::string& fullPath, Kept done) {
+    if (keptCheck_) keptCheck_(fullPath, std::move(done));
+    else done(true);
+}
+
 void FileUtils::setSearchPaths(std::vector<std::string> paths) {
     searchPaths_.clear();
     for (std::string& path : paths)

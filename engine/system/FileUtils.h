@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,6 +107,15 @@ public:
     // Removes the temporary files of atomic writes whose process has gone; the number removed.
     static int removeLeftoverTemporaries(const std::string& folder);
 
+    // Where a file written and synced is not yet safe (a browser's storage is written back to its
+    // database after the file system's own write), the host sets a check that answers once the
+    // file is kept or could not be; with none, a synced file is kept. Main thread only: `done`
+    // is called on the main thread, at once or later, exactly once.
+    using Kept = std::function<void(bool kept)>;
+    using KeptCheck = std::function<void(const std::string& fullPath, Kept done)>;
+    void setKeptCheck(KeptCheck check) { keptCheck_ = std::move(check); }
+    void whenKept(const std::string& fullPath, Kept done);
+
 private:
     void decideWritablePath();
 
@@ -118,6 +128,7 @@ private:
     bool writablePathReady_ = false;
     std::string applicationFolder_ = "app";
     std::string environmentVariable_;
+    KeptCheck keptCheck_;
 };
 
 }  // namespace engine

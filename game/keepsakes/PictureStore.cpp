@@ -2,8 +2,10 @@
 #include "game/keepsakes/PictureRemoval.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -191,21 +193,40 @@ void writePicture(std::shared_ptr<const engine::Image> pixels, const std::string
             if (!png.empty()) keptAs = putInPlace(png, folder, number);   // logs a failure, naming the file
         }
         pixels.reset();   // the store's copy goes on the main thread, with the entry
-        engine::Worker::getInstance().postToMainThread([=, ended = std::move(ended)]() {
+        engine::Worker::getInstance().postToMainThread([=, ended = std::move(ended)]() mutable {
             if (counterWritten) engine::trace::emit("flush");
-            beingWritten().erase(number);
-            if (keptAs) {
-                engine::trace::emit("picture", {{"path", folder + PictureStore::fileName(keptAs)}});
-                engine::SettingsStore& settings = engine::SettingsStore::getInstance();
-                if (keptAs > settings.getIntegerForKey(PictureStore::kCounterKey, 0)) {   // moved past a taken number
-                    settings.setIntegerForKey(PictureStore::kCounterKey, keptAs);
-                    flushSettingsInTurn();
+            auto report = [=, ended = std::move(ended)](int keptAs) {
+                beingWritten().erase(number);
+                if (keptAs) {
+                    engine::trace::emit("picture", {{"path", folder + PictureStore::fileName(keptAs)}});
+                    engine::SettingsStore& settings = engine::SettingsStore::getInstance();
+                    if (keptAs > settings.getIntegerForKey(PictureStore::kCounterKey, 0)) {   // moved past a taken number
+                        settings.setIntegerForKey(PictureStore::kCounterKey, keptAs);
+                        flushSettingsInTurn();
+                    }
+                } else {
+                    engine::log::error("PictureStore: ", PictureStore::fileName(number), " was not saved");
+                    giveNumberBack(counter, counterBefore, counterWritten);
                 }
-            } else {
-                engine::log::error("PictureStore: ", PictureStore::fileName(number), " was not saved");
-                giveNumberBack(counter, counterBefore, counterWritten);
+                if (ended) ended(keptAs != 0);
+            };
+            if (!keptAs) {
+                report(0);
+                return;
             }
-            if (ended) ended(keptAs != 0);
+            // In place; where the storage keeps files later than that, the picture counts once kept
+            // there (until then the gallery shows it from its pixels, as being written).
+            const std::string path = folder + PictureStore::fileName(keptAs);
+            engine::FileUtils::getInstance().whenKept(path, [=, report = std::move(report)](bool kept) {
+                if (kept) {
+                    report(keptAs);
+                    return;
+                }
+                engine::log::error("PictureStore: the storage did not keep ", PictureStore::fileName(keptAs));
+                if (!engine::FileUtils::removeFile(path))   // a picture the next launch would show half-kept
+                    engine::log::error("PictureStore: cannot remove ", path, " (", std::strerror(errno), ")");
+                report(0);
+            });
         });
     });
 }

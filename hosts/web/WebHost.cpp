@@ -17,6 +17,7 @@
 #include "engine/director/Director.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "engine/system/FileUtils.h"
 #include "engine/system/HostBridge.h"
 #include "engine/system/Log.h"
 #include "engine/system/SettingsStore.h"
@@ -70,6 +71,13 @@ EM_JS(void, pageFitCanvas, (int screenWidth, int screenHeight, int* pixels), {
 });
 EM_JS(void, pageFlushStorage, (), {
     if (typeof crustarooPage !== "undefined") crustarooPage.flushStorage();
+});
+// Asks the page to answer crustaroo_web_kept(ticket, kept) once what the data folder holds now
+// is in the browser's database, or could not be put there; at once (kept) on a page without one.
+EM_JS(void, pageWhenStored, (int ticket), {
+    var answer = function(kept) { _crustaroo_web_kept(ticket, kept ? 1 : 0); };
+    if (typeof crustarooPage === "undefined") answer(true);
+    else crustarooPage.whenStored().then(answer);
 });
 EM_JS(void, pageContextLost, (), {
     if (typeof crustarooPage !== "undefined") crustarooPage.contextLost();
@@ -184,6 +192,24 @@ struct WebRun {
 };
 
 WebRun* theRun = nullptr;   // lives for the page's life
+
+// Files waiting for the page to say whether the browser's database kept them, by ticket.
+std::map<int, engine::FileUtils::Kept>& waitingToBeKept() {
+    static std::map<int, engine::FileUtils::Kept> waiting;
+    return waiting;
+}
+
+// A picture counts as kept once the database has it: a quota reached after the game started
+// then gives the child the failed-save sign, as a full disk does, instead of a picture that a
+// reload would not find.
+void checkKeptByTheDatabase() {
+    engine::FileUtils::getInstance().setKeptCheck([](const std::string&, engine::FileUtils::Kept done) {
+        static int lastTicket = 0;
+        int ticket = ++lastTicket;
+        waitingToBeKept().emplace(ticket, std::move(done));
+        pageWhenStored(ticket);
+    });
+}
 
 void fitViewToPage(WebRun& run) {
     int pixels[2] = {0, 0};
@@ -372,6 +398,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int crustaroo_web_locate(const char* nodePath, d
     return 1;
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void crustaroo_web_kept(int ticket, int kept) {
+    auto found = waitingToBeKept().find(ticket);
+    if (found == waitingToBeKept().end()) return;
+    engine::FileUtils::Kept done = std::move(found->second);
+    waitingToBeKept().erase(found);
+    done(kept != 0);
+}
+
 void reportRunEnd(int code, const std::string& failure) { pageRunEnded(code, failure.c_str()); }
 
 int runWeb(const HostOptions& options, const std::function<std::unique_ptr<engine::Application>()>& makeApplication) {
@@ -428,6 +462,7 @@ int runWeb(const HostOptions& options, const std::function<std::unique_ptr<engin
     }
 
     engine::AudioEngine::getInstance().setBackend(std::make_unique<WebAudioBackend>());
+    checkKeptByTheDatabase();   // (a test run's frames leave the page no time to answer between them)
     if (!run.app->applicationDidFinishLaunching()) {
         reportRunEnd(1, "the application did not start");
         return 1;

@@ -144,6 +144,44 @@ const cases = {
     check(picture.width === 768 && picture.height === 1024, "the kept picture is " + picture.width + "x" + picture.height);
   },
 
+  // Storage that fills after the game started (IndexedDB's quota reached as the picture is
+  // written back): the save gives the failed-save sign, as a full disk does, not a picture that
+  // a reload would not find; the picture is not left in the page's files either, and the save
+  // button takes the next tap.
+  async full({ context, address }) {
+    const page = await context.newPage();
+    const toTheTable = wholeGame.slice(0, wholeGame.indexOf("# Eating")) + "expect scene AnBanh\nwait 1\n";
+    const run = await playScript(page, address, { script: toTheTable, seed: 7, screen: "768x1024",
+                                                  extra: ["--out", "/run/shots"] });
+    check(run.code === 0, "the game did not reach the eating station: " + run.failure);
+    await page.reload();
+    await openGame(page, address);
+    const cdp = await context.newCDPSession(page);
+    await nextFrames(page, 90);
+    await touchTap(cdp, page, await locate(page, "play-button"));
+    const table = await waitForTrace(page, /"event":"scene","name":"AnBanh"/);
+    await nextFrames(page, 60);
+    // From here on every write back to the database is aborted before it commits, as a full quota does.
+    await page.evaluate(() => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function () {
+        const request = put.apply(this, arguments);
+        const transaction = this.transaction;   // once every request of the write is made
+        queueMicrotask(() => { try { transaction.abort(); } catch (e) { /* already over */ } });
+        return request;
+      };
+    });
+    for (let tap = 1; tap <= 2; ++tap) {
+      await touchTap(cdp, page, await locate(page, "save-button"));
+      await page.waitForFunction((count) => window.crustarooPage.errors.filter(
+        (line) => /the storage did not keep IMGE_1\.png/.test(line)).length >= count, tap, { timeout: 120000 });
+    }
+    const trace = await page.evaluate(() => window.crustarooPage.trace);
+    check(!trace.slice(table.index).some((line) => /"event":"picture"/.test(line)), "a picture the storage refused was reported kept");
+    const files = await page.evaluate(() => FS.readdir("/data"));
+    check(!files.includes("IMGE_1.png"), "the refused picture stayed in the page's files: " + files.join(" "));
+  },
+
   // A save cut short by closing the page, at several moments after the tap: what storage holds
   // afterwards is each picture whole, or none; the game opens again and plays.
   async closed({ context, address }) {

@@ -83,8 +83,16 @@
       if (sync.running) return;
       sync.running = true;
       sync.wanted = false;
-      FS.syncfs(false, (error) => {
+      const number = ++sync.started;
+      let finished = false;
+      const finish = (error) => {
+        if (finished) return;
+        finished = true;
+        sync.current = null;
         sync.running = false;
+        // Whoever asked before this write began hears how it went: it holds what they had.
+        for (const waiter of sync.storing.filter((w) => w.after < number)) waiter.resolve(!error);
+        sync.storing = sync.storing.filter((w) => w.after >= number);
         if (error) {
           page.storageFailures += 1;
           console.warn("storage: the browser did not keep the latest changes (" + error + ")");
@@ -93,7 +101,17 @@
         }
         if (sync.wanted) page.flushStorage();
         else for (const resolve of sync.waiting.splice(0)) resolve();
-      });
+      };
+      sync.current = { fail: finish };
+      FS.syncfs(false, finish);
+    },
+    // Resolves with true once what the data folder holds now is in IndexedDB, false when the
+    // browser refused it (its quota full, say); true at once where nothing is kept anyway.
+    whenStored() {
+      if (page.storage !== "indexeddb") return Promise.resolve(true);
+      const asked = new Promise((resolve) => sync.storing.push({ after: sync.started, resolve }));
+      page.flushStorage();
+      return asked;
     },
     // Resolves once everything changed so far is in IndexedDB (or failed to get there).
     storageSettled() {
@@ -140,7 +158,7 @@
     },
   };
   const fitted = { key: "" };
-  const sync = { running: false, wanted: false, scheduled: false, waiting: [] };
+  const sync = { running: false, wanted: false, scheduled: false, waiting: [], started: 0, storing: [] };
   window.crustarooPage = page;
 
   function downloadPictures() {
@@ -178,11 +196,28 @@
     wrap("rmdir", underData);
     wrap("mkdir", underData);
   }
+  // The database can end a write back without a word to the file system's own code (a
+  // transaction aborted as it commits, its quota full): the page hears the abort itself, so the
+  // write counts as failed instead of never ending.
+  function watchAborts() {
+    const open = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function () {
+      const transaction = open.apply(this, arguments);
+      const current = sync.current;
+      if (current) {
+        transaction.addEventListener("abort", () =>
+          current.fail(transaction.error || new DOMException("the write was aborted", "AbortError")));
+      }
+      return transaction;
+    };
+  }
+
   function mountStorage() {
     FS.mkdir(DATA);
     let mounted = false;
     try {
       if (!window.indexedDB) throw new Error("no IndexedDB");
+      watchAborts();
       FS.mount(IDBFS, {}, DATA);
       mounted = true;
     } catch (e) {
