@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,15 @@ public:
     // The host answers (e.g. "showRateme", "yes" or "no").
     void answer(const std::string& method, const std::string& answer);
 
+    // Calls that only some hosts can serve: the host names them once at start, and the game
+    // shows what leads to them only where they are served.
+    void setServes(std::set<std::string> methods) { served_ = std::move(methods); }
+    bool serves(const std::string& method) const { return served_.count(method) != 0; }
+
 private:
     CallHandler callHandler_;
     AnswerHandler answerHandler_;
+    std::set<std::string> served_;
 };
 
 }  // namespace engine

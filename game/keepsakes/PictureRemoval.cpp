@@ -10,6 +10,7 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/TouchListener.h"
 #include "engine/system/FileUtils.h"
+#include "engine/system/HostBridge.h"
 #include "engine/system/Log.h"
 #include "game/gate/PanelParts.h"
 #include "game/gate/ParentalGate.h"
@@ -25,8 +26,9 @@ constexpr float kCardHeight = 360;
 // Takes every touch its buttons do not, so the gallery below stays still.
 class Confirmation final : public engine::LayerColor {
 public:
-    static void open(engine::Node* parent, std::function<void()> onConfirmed) {
+    static void open(engine::Node* parent, int number, std::function<void()> onConfirmed) {
         RefPtr<Confirmation> made(new Confirmation());
+        made->number_ = number;
         made->setColor({panel::kDim.r, panel::kDim.g, panel::kDim.b});
         made->setOpacity(panel::kDim.a);
         if (!made->init()) return;
@@ -64,12 +66,26 @@ private:
         RefPtr<Button> keep = panel::button("Keep", 220, 90, panel::kKey, [this](engine::Ref*) { close(); });
         keep->setName("remove-cancel");
         keep->setPosition(kCardWidth / 2 - 130, 80);
-        RefPtr<engine::Menu> menu = engine::Menu::create({remove.get(), keep.get()});
+        std::vector<RefPtr<engine::MenuItem>> items{remove, keep};
+        RefPtr<Button> copy;
+        if (engine::HostBridge::getInstance().serves(PictureRemoval::kCopyOutMethod)) {
+            // A copy for the parent, above the two answers; the picture stays.
+            copy = panel::button("Download a copy", 300, 70, panel::kKey, [this](engine::Ref*) {
+                std::string path = PictureStore::pathOf(number_);
+                close();
+                engine::HostBridge::getInstance().call(PictureRemoval::kCopyOutMethod, {path});
+            }, 30);
+            copy->setName("picture-copy");
+            copy->setPosition(kCardWidth / 2, 170);
+            items.push_back(copy);
+        }
+        RefPtr<engine::Menu> menu = engine::Menu::createWithArray(items);
         menu->setPosition(0, 0);
         card->addChild(menu);
 
         engine::listenToTouches(this, this)->setSwallowTouches(true);
     }
+    int number_ = 0;
     void close() {
         RefPtr<Confirmation> self(this);   // the parent may hold the last reference
         removeFromParentAndCleanup(true);
@@ -113,7 +129,7 @@ bool PictureRemoval::step(float dt) {
 void PictureRemoval::ask(engine::Node* parent, int number, std::function<void(bool removed)> onDone) {
     if (!parent) return;
     ParentalGate::open(parent, [parent, number, onDone] {
-        Confirmation::open(parent, [number, onDone] {
+        Confirmation::open(parent, number, [number, onDone] {
             bool removed = moveToRemoved(number);
             if (onDone) onDone(removed);
         });

@@ -2,7 +2,8 @@
 // a page for a second opens the parental gate, then a confirmation; confirmed, the picture's file
 // moves into "removed/" in the data folder (never deleted, so a slip loses nothing) and the
 // gallery closes the gap. The counter never goes back: a later save takes a number past every
-// file, the removed ones included.
+// file, the removed ones included. Where the host can take a picture out of the game (the
+// browser's download), the confirmation also offers a copy of the picture as a PNG file.
 #pragma once
 
 #include <functional>
@@ -19,6 +20,8 @@ public:
     static constexpr float kLongPressSeconds = 1.0f;
     static constexpr float kStillDistance = 20;   // a finger that moves further is swiping
     static constexpr const char* kRemovedFolder = "removed/";
+    // The host call that gives a parent a copy of the picture at its one argument's path.
+    static constexpr const char* kCopyOutMethod = "downloadPicture";
 
     // --- The long press, fed by the gallery's touch handlers ---
     void touchBegan(engine::Vec2 at);

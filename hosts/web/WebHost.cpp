@@ -332,8 +332,8 @@ bool createContext(WebRun& run, std::string* error) {
 }
 
 // What the host bridge's calls mean in a page: the rating dialog is the browser's confirm box,
-// an address opens in a new tab, and the pictures' folder is the browser's storage, whose
-// pictures are offered as downloads.
+// an address opens in a new tab, the pictures' folder is the browser's storage, whose pictures
+// are offered as downloads, and one picture's copy is a download of its own.
 void handleHostCall(const std::string& method, const std::vector<std::string>& args, RateAnswer scripted) {
     if (method == "showRateme") {
         std::string answer;
@@ -344,7 +344,8 @@ void handleHostCall(const std::string& method, const std::vector<std::string>& a
         }
         Director::getInstance()->postToMainThread(
             [answer] { engine::HostBridge::getInstance().answer("showRateme", answer); });
-    } else if ((method == "openAddress" || method == "openFolder") && args.size() == 1 && !args[0].empty()) {
+    } else if ((method == "openAddress" || method == "openFolder" || method == "downloadPicture") && args.size() == 1 &&
+               !args[0].empty()) {
         pageHostCall(method.c_str(), args[0].c_str());
     }
 }
@@ -448,6 +449,7 @@ int runWeb(const HostOptions& options, const std::function<std::unique_ptr<engin
         return 1;
     }
     RateAnswer scripted = run.options.rateAnswer;
+    engine::HostBridge::getInstance().setServes({"downloadPicture"});   // a picture as a PNG file the browser keeps
     engine::HostBridge::getInstance().setCallHandler(
         [scripted](const std::string& method, const std::vector<std::string>& args) {
             handleHostCall(method, args, scripted);

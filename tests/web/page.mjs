@@ -142,6 +142,13 @@ const cases = {
     check(kept["IMGE_1.png"], "the picture saved as played was not kept across a reload");
     const picture = decodePng(kept["IMGE_1.png"]);
     check(picture.width === 768 && picture.height === 1024, "the kept picture is " + picture.width + "x" + picture.height);
+    // A parent's copy (the gallery's card behind the gate asks the host for it): a PNG download.
+    const downloading = page.waitForEvent("download");
+    await page.evaluate(() => window.crustarooPage.hostCall("downloadPicture", "/data/IMGE_1.png"));
+    const download = await downloading;
+    check(download.suggestedFilename() === "crustaroo-IMGE_1.png", "the copy is named " + download.suggestedFilename());
+    const copied = readFileSync(await download.path());
+    check(Buffer.compare(copied, Buffer.from(kept["IMGE_1.png"])) === 0, "the copy is not the kept picture");
   },
 
   // Storage that fills after the game started (IndexedDB's quota reached as the picture is

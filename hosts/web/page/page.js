@@ -129,6 +129,8 @@
           window.open(address.href, "_blank", "noopener,noreferrer");
       } else if (method === "openFolder") {
         downloadPictures();
+      } else if (method === "downloadPicture" && argument.startsWith(DATA + "/")) {
+        page.downloadPicture(argument.slice(DATA.length + 1));
       }
     },
     // Where a node of the scene on show is, in page coordinates ({x, y}), or null.

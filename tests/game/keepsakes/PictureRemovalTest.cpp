@@ -8,6 +8,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/render/Image.h"
+#include "engine/system/HostBridge.h"
 #include "engine/system/SettingsStore.h"
 #include "game/gate/ParentalGate.h"
 #include "game/keepsakes/GalleryScene.h"
@@ -204,4 +205,38 @@ TEST_F(PictureRemovalTest, APictureThatIsALinkOutOfTheDataFolderIsNoPage) {
     EXPECT_EQ(gallery->getPageNumbers(), (std::vector<int>{1, 3}));
     EXPECT_EQ(PictureStore::nextNumber(), 4) << "its number is not given to a new picture either";
     fs::remove_all(outside);
+}
+
+// Where the host can take a picture out (the browser's download), the card behind the gate offers
+// a copy: the host is asked for the picture's file, and the picture stays. Elsewhere no such button.
+TEST_F(PictureRemovalTest, ACopyIsOfferedBehindTheGateWhereTheHostCanGiveOne) {
+    savedPictures({1, 2});
+    for (bool served : {false, true}) {
+        SCOPED_TRACE(served ? "served" : "not served");
+        engine::HostBridge::getInstance().setServes(served ? std::set<std::string>{PictureRemoval::kCopyOutMethod}
+                                                           : std::set<std::string>{});
+        showGallery();
+        toSecondPage();
+        longPress();
+        EXPECT_EQ(node("picture-copy"), nullptr) << "never before the gate";
+        passGate();
+        ASSERT_NE(node("remove-confirm"), nullptr);
+        if (!served) {
+            EXPECT_EQ(node("picture-copy"), nullptr);
+            tap("remove-cancel");
+            runFrames(1);
+            continue;
+        }
+        ASSERT_NE(node("picture-copy"), nullptr);
+        tap("picture-copy");
+        runFrames(1);
+        std::vector<std::string> asked;
+        for (const auto& event : eventsNamed("host"))
+            if (event.find("call")->asString() == PictureRemoval::kCopyOutMethod)
+                for (const engine::Value& arg : event.find("args")->asValueVector()) asked.push_back(arg.asString());
+        EXPECT_EQ(asked, std::vector<std::string>{PictureStore::pathOf(2)});
+        EXPECT_EQ(node("remove-panel"), nullptr) << "the card closes";
+        EXPECT_TRUE(inData(1) && inData(2)) << "a copy removes nothing";
+    }
+    engine::HostBridge::getInstance().setServes({});
 }
