@@ -57,9 +57,12 @@ def finish(process, out, err, timeout=600):
 
 
 def wait_for_first_picture(folder, process, deadline=120):
-    """Until the saver's first picture is on disk (it holds the folder then), or it ended."""
+    """Until the saver's first picture is on disk (it holds the folder then), or it ended. The
+    folder's pictures from before do not count: a game started meanwhile could take the folder
+    first."""
+    before = set(torture.picture_names(folder))
     end = time.monotonic() + deadline
-    while time.monotonic() < end and process.poll() is None and not torture.picture_names(folder):
+    while time.monotonic() < end and process.poll() is None and not set(torture.picture_names(folder)) - before:
         time.sleep(0.01)
 
 
