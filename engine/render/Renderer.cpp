@@ -7,6 +7,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -209,6 +210,13 @@ struct Renderer::Impl {
 };
 
 // --- Setup ---
+
+namespace {
+std::atomic<bool> checkEachAllocation{true};
+}
+
+void Renderer::setCheckEachAllocation(bool check) { checkEachAllocation = check; }
+bool Renderer::checksEachAllocation() { return checkEachAllocation; }
 
 Renderer& Renderer::getInstance() {
     static Renderer* instance = new Renderer();   // never destroyed: its GL objects die with the context

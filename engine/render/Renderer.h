@@ -31,6 +31,13 @@ public:
 
     // Needs a current GL context. Creates shaders, buffers and the 1x1 white texture; false on failure.
     bool init();
+
+    // Whether a new texture or render target asks GL at once if it was made (glGetError,
+    // glCheckFramebufferStatus). Each ask waits for the GPU to catch up; where GL runs in another
+    // process (a browser's WebGL) that wait costs tens of milliseconds a picture, and a failed
+    // allocation there loses the context instead, which the host handles. On by default.
+    static void setCheckEachAllocation(bool check);
+    static bool checksEachAllocation();
     bool isReady() const;
 
     // The screen: framebuffer (0 = default), its size in pixels and the design size it shows.

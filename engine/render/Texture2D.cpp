@@ -33,8 +33,8 @@ RefPtr<Texture2D> Texture2D::createWithImage(const Image& image) {
 }
 
 RefPtr<Texture2D> Texture2D::createWithPremultipliedPixels(const uint8_t* pixels, int width, int height) {
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    static GLint maxSize = 0;   // the same for every context the process makes
+    if (maxSize == 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) {
         log::warn("Texture2D: cannot make a ", width, "x", height, " texture (GL allows up to ", maxSize, ")");
         return nullptr;
@@ -45,8 +45,10 @@ RefPtr<Texture2D> Texture2D::createWithPremultipliedPixels(const uint8_t* pixels
         log::warn("Texture2D: no GL texture (is a GL context current?)");
         return nullptr;
     }
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    const bool checked = Renderer::checksEachAllocation();
+    if (checked)
+        while (glGetError() != GL_NO_ERROR) {
+        }
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
@@ -55,7 +57,7 @@ RefPtr<Texture2D> Texture2D::createWithPremultipliedPixels(const uint8_t* pixels
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
-    GLenum error = glGetError();
+    GLenum error = checked ? glGetError() : GL_NO_ERROR;
     if (error != GL_NO_ERROR) {
         log::warn("Texture2D: GL error 0x", std::hex, error, " making a ", std::dec, width, "x", height, " texture");
         glDeleteTextures(1, &name);

@@ -8,6 +8,7 @@
 #include "engine/system/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/system/Worker.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -243,8 +244,9 @@ void TextureCache::packNewPictures(bool sceneOnItsWay) {
             if (at.page != static_cast<int>(page)) continue;
             const Texture2D& picture = *at.picture;
             glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.getName(), 0);
-            if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE ||
-                glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            if (Renderer::checksEachAllocation() &&
+                (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE ||
+                 glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)) {
                 copied = false;
                 break;
             }

@@ -13,6 +13,9 @@ window.crustarooAudio = (function () {
     startOrder: 0,
     effectsHeld: false,
     music: null,           // {path, loop, source, startedAt, offset, held, token}
+    opened: false,         // the program opened its audio: the graph is made once the page may (start)
+    mayStart: false,       // the game's first frame is on screen
+    preloads: [],          // files asked for before the graph was made
   };
   let nextToken = 1;
 
@@ -101,10 +104,21 @@ window.crustarooAudio = (function () {
   return {
     open(channelCount, fs) {
       audio.fs = fs;
+      audio.opened = true;
+      audio.channels = Array.from({ length: channelCount }, () => ({ source: null, token: 0, loop: false, started: 0 }));
+      this.start();
+    },
+    // Making the graph costs a tenth of a second, and nothing may sound before a touch anyway: it
+    // waits for the game's first frame (the page calls this then), then decodes what was asked for.
+    start(firstFrameDrawn) {
+      if (firstFrameDrawn) audio.mayStart = true;
+      if (audio.context || !audio.opened || !audio.mayStart) return;
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) { console.warn("audio: this browser has no Web Audio; playing silently"); return; }
       audio.context = new Context();
-      audio.channels = Array.from({ length: channelCount }, () => ({ source: null, token: 0, loop: false, started: 0 }));
+      if (audio.effectsHeld) audio.context.suspend();
+      for (const path of audio.preloads.splice(0)) buffer(path, null);
+      if (audio.music) startMusic();
     },
     close() {
       if (audio.context) audio.context.close();
@@ -112,6 +126,7 @@ window.crustarooAudio = (function () {
     },
     // The page's first touch (and any touch after): the browser lets the page sound from now on.
     unlock() {
+      if (!audio.context) this.start(true);
       if (!audio.context || audio.context.state === "running" || audio.effectsHeld) return;
       audio.context.resume().then(startMusic, () => {});
     },
@@ -154,6 +169,7 @@ window.crustarooAudio = (function () {
     },
     preload(path) {
       if (audio.context) buffer(path, null);
+      else if (audio.opened) audio.preloads.push(path);
     },
     // The page hidden: everything holds where it is, and goes on from there when it shows again.
     holdEffects(held) {
@@ -164,7 +180,7 @@ window.crustarooAudio = (function () {
     },
     playMusic(path, loop) {
       this.stopMusic();
-      if (!audio.context) return;
+      if (!audio.opened) return;
       audio.music = { path, loop, source: null, startedAt: 0, offset: 0, held: false, token: nextToken++ };
       startMusic();
     },
