@@ -20,6 +20,7 @@
 #include "game/services/SoundManager.h"
 #include "game/state/GameData.h"
 #include "game/widgets/Button.h"
+#include "game/widgets/WiggleOnTouch.h"
 
 using engine::RefPtr;
 using engine::Sprite;
@@ -87,6 +88,7 @@ void HomeScene::buildLayout() {
     title->setPosition(w / 2, h - title->getContentSize().height / 2 + kTitleRaise);
     title->setScale(std::max(1.0f, h / kTitleReferenceHeight));
     addChild(title, 0);
+    wiggle::wiggleOnTouch(title.get());   // it swings from its top edge
 
     RefPtr<Button> play = makeButton("btnPlay.png", "play-button", [this](engine::Ref*) { onPlayPressed(); });
     play->setPosition(w / 2, kPlayButtonY);
