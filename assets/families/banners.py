@@ -118,16 +118,17 @@ def banner(w, h, text, picto, target):
 
 
 def tip():
+    """The sauce station's two steps. The station's own hint hand starts over the left third of
+    this picture, so the steps and their words keep to the right two thirds."""
     w, h = 480, 120
     body = ('<rect x="3" y="3" width="474" height="114" rx="30" fill="%s" stroke="%s" stroke-width="3"/>' % (RIBBON, OUTLINE)
             + '<rect x="9" y="9" width="462" height="102" rx="24" fill="none" stroke="%s" stroke-width="4"/>' % BORDER)
-    body += spoon(150, 40, 1.0, -20, False) + arrow(186, 40) + bowl(240, 40) + arrow(278, 40)
-    body += spoon(318, 34, 0.8, -20, True) + pizza(350, 44, 20)
+    body += spoon(262, 40, 1.0, -20, False) + arrow(296, 40) + bowl(348, 40) + arrow(384, 40)
+    body += spoon(420, 34, 0.8, -20, True) + pizza(448, 44, 18)
     text = "Dip, then spread!"
-    fs = min(32, 400 / K.text_width(text, 1))
-    body += ('<text x="240" y="98" text-anchor="middle" font-family="%s" font-weight="bold" font-size="%.1f" fill="%s">%s</text>'
+    fs = min(32, 280 / K.text_width(text, 1))
+    body += ('<text x="330" y="98" text-anchor="middle" font-family="%s" font-weight="bold" font-size="%.1f" fill="%s">%s</text>'
              % (K.FONT_BOLD, fs, TEXT, K.esc(text)))
-    body += '<g transform="translate(70,44) scale(0.85)">%s</g>' % hand_up()
     return K.svg(w, h, body)
 
 

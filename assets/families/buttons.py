@@ -98,6 +98,16 @@ def privacy_button():
     return badge(100, "slate", shield + lock, 0.95)
 
 
+def parents_button():
+    """The grown-ups' settings: three sliders on a slate badge, small beside the privacy button."""
+    sliders = ""
+    for y, knob in ((-18, -8), (0, 10), (18, -2)):
+        sliders += ('<path d="M-22,%d L22,%d" stroke="%s" stroke-width="9" stroke-linecap="round"/>' % (y, y, OUTLINE)
+                    + '<path d="M-22,%d L22,%d" stroke="#FFFFFF" stroke-width="4" stroke-linecap="round"/>' % (y, y)
+                    + '<circle cx="%d" cy="%d" r="8" fill="%s" stroke="%s" stroke-width="3"/>' % (knob, y, ACCENT["yellow"], OUTLINE))
+    return badge(64, "slate", sliders, 0.95)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -110,6 +120,7 @@ def main():
         "save-btn.png": badge(120, "blue", PICTO["save"]),
         "eat_again.png": badge(120, "green", PICTO["again"]),
         "btnPP.png": privacy_button(),
+        "btnParents.png": parents_button(),
         "btnPlay.png": pill(),
         "btnGalery.png": gallery_button(),
     }

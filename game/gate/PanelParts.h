@@ -1,6 +1,8 @@
 // PanelParts: the look shared by the grown-ups' panels (the gate, the parents' panel, the
-// gallery's confirmation): a plain card, texts in the system font, and flat buttons of a coloured
-// square with a word on it. Everything is drawn, so nothing depends on a picture file.
+// gallery's confirmation), in the game's own colours and bold face: a cream card with a chocolate
+// outline and an orange inner border, as the banners have, and chunky keys with an outline and a
+// darker lip along the bottom. Everything is drawn, so nothing depends on a picture file; a face
+// that cannot be opened leaves its texts empty (logged by the label).
 #pragma once
 
 #include <string>
@@ -12,13 +14,16 @@
 
 namespace panel {
 
-constexpr const char* kFont = "Helvetica";
-const engine::Color4B kInk{40, 44, 60, 255};
-const engine::Color4B kCard{250, 247, 240, 255};
-const engine::Color4B kDim{0, 0, 0, 170};
-const engine::Color4B kKey{222, 228, 240, 255};
-const engine::Color4B kAccept{120, 190, 120, 255};
-const engine::Color4B kMuted{200, 200, 205, 255};
+constexpr const char* kFont = "DejaVuSans-Bold.ttf";   // the face of the game's own pictures
+const engine::Color4B kInk{74, 44, 26, 255};          // the game's outline and text chocolate
+const engine::Color4B kCard{255, 244, 224, 255};      // the banners' cream
+const engine::Color4B kBorder{255, 140, 58, 255};     // the banners' orange inner border
+const engine::Color4B kDim{74, 44, 26, 150};          // the scene below, darkened warmly
+const engine::Color4B kKey{207, 235, 221, 255};       // the kitchen's mint
+const engine::Color4B kAccept{76, 196, 107, 255};     // the game's "go on" green
+const engine::Color4B kMuted{214, 200, 182, 255};     // a warm grey for "off" and "close"
+constexpr float kOutline = 3;
+constexpr float kLip = 8;                             // a key's darker bottom edge, as on the badges
 
 // A text in the panels' font, centred on its position.
 engine::RefPtr<engine::Label> text(const std::string& words, float fontSize, engine::Color4B colour = kInk,

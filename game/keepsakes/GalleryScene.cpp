@@ -71,6 +71,8 @@ bool GalleryScene::init() {
     for (Page& page : pages_) {
         page.sprite = Sprite::create();
         page.sprite->setContentSize(page.size);   // its place and box before it is decoded
+        page.sprite->setScale(frameScale(page.size, visible));
+        frame(page);
     }
     placePages();
     // The first picture is decoded here, so the gallery opens on it whole; its neighbours follow
@@ -139,6 +141,13 @@ void GalleryScene::buildPagesLayout(float w, float h) {
 
     for (Page& page : pages_) strip->addChild(page.sprite);
 
+    RefPtr<engine::Node> dots = engine::Node::create();
+    dots->setName("page-dots");
+    dots->setPosition(w / 2, kDotsBandHeight / 2);
+    addChild(dots);
+    dots_ = dots.get();
+    showDots();
+
     engine::listenToTouches(this, this);
 
     RefPtr<engine::Menu> menu = engine::Menu::create({done.get()});
@@ -146,6 +155,84 @@ void GalleryScene::buildPagesLayout(float w, float h) {
     menu->setPosition(0, 0);
     addChild(menu);
     scheduleUpdate();
+}
+
+float GalleryScene::frameScale(engine::Size picture, engine::Size visible) {
+    if (picture.width <= 0 || picture.height <= 0) return 1;
+    // Centred on h/2 as every page is; the header above and the dots below bound it.
+    const float halfRoom = std::min(visible.height / 2 - kHeaderHeight - kFrameGap,
+                                    visible.height / 2 - kDotsBandHeight) - kFrameWood;
+    const float widthRoom = visible.width - 2 * (kFrameWood + kFrameGap);
+    return std::min({1.0f, widthRoom / picture.width, 2 * halfRoom / picture.height});
+}
+
+void GalleryScene::frame(Page& page) {
+    // In the picture's own units, so that the frame keeps its width on screen at any scale.
+    const float scale = page.sprite->getScaleX() > 0 ? page.sprite->getScaleX() : 1;
+    const float wood = kFrameWood / scale, line = 3 / scale, drop = 8 / scale;
+    const float width = page.size.width, height = page.size.height;
+    const engine::Color4F outline{0.29f, 0.17f, 0.10f, 1};          // #4A2C1A
+    const engine::Color4F woodMid{0.73f, 0.48f, 0.25f, 1};          // #B97A41
+    const engine::Color4F woodLight{0.88f, 0.68f, 0.45f, 1};        // #E0AE72
+    const engine::Color4F shadow{0.29f, 0.17f, 0.10f, 0.2f};
+
+    RefPtr<engine::DrawNode> back = engine::DrawNode::create();   // the shadow, under the picture
+    back->setName("frame-shadow");
+    back->drawSolidRect({-wood + drop / 2, -wood - drop}, {width + wood + drop / 2, height + wood - drop}, shadow);
+    page.sprite->addChild(back, -1);
+
+    RefPtr<engine::DrawNode> wooden = engine::DrawNode::create();
+    wooden->setName("frame");
+    auto band = [&](Vec2 a, Vec2 b, Vec2 c, Vec2 d, engine::Color4F fill) {
+        const Vec2 corners[4] = {a, b, c, d};
+        wooden->drawPolygon(corners, 4, fill, 0, fill);
+    };
+    const float x0 = -wood, y0 = -wood, x1 = width + wood, y1 = height + wood;
+    band({x0, y0}, {x1, y0}, {width, 0}, {0, 0}, woodMid);               // bottom, in the shade
+    band({x1, y0}, {x1, y1}, {width, height}, {width, 0}, woodMid);      // right
+    band({x0, y1}, {0, height}, {width, height}, {x1, y1}, woodLight);   // top, in the light
+    band({x0, y0}, {0, 0}, {0, height}, {x0, y1}, woodLight);            // left
+    // Outlines: around the frame, and a thin one where the picture sits in it.
+    wooden->drawSolidRect({x0, y0}, {x1, y0 + line}, outline);
+    wooden->drawSolidRect({x0, y1 - line}, {x1, y1}, outline);
+    wooden->drawSolidRect({x0, y0}, {x0 + line, y1}, outline);
+    wooden->drawSolidRect({x1 - line, y0}, {x1, y1}, outline);
+    const float inner = line * 0.7f;
+    wooden->drawSolidRect({-inner, -inner}, {width + inner, 0}, outline);
+    wooden->drawSolidRect({-inner, height}, {width + inner, height + inner}, outline);
+    wooden->drawSolidRect({-inner, 0}, {0, height}, outline);
+    wooden->drawSolidRect({width, 0}, {width + inner, height}, outline);
+    page.sprite->addChild(wooden, 1);
+}
+
+void GalleryScene::showDots() {
+    if (!dots_) return;
+    dots_->removeAllChildren();
+    dotPages_.clear();
+    markedDot_ = -1;
+    const int count = static_cast<int>(pages_.size());
+    if (count < 2) return;   // one picture needs no sign of others
+    const int shown = std::min(count, kMostDots);
+    const int first = std::clamp(page_ - shown / 2, 0, count - shown);
+    constexpr float kPitch = 34, kRadius = 9, kMarkedRadius = 13, kRing = 3;
+    const engine::Color4F outline{0.29f, 0.17f, 0.10f, 1};
+    const engine::Color4F marked{1.0f, 0.55f, 0.23f, 1};   // orange, as the game's go-back accent
+    const engine::Color4F other{0.99f, 0.96f, 0.88f, 1};   // cream
+    RefPtr<engine::DrawNode> row = engine::DrawNode::create();
+    row->setName("dots");
+    for (int index = 0; index < shown; ++index) {
+        const int pageIndex = first + index;
+        const bool isShown = pageIndex == page_;
+        // The row's ends are smaller when there are more pages beyond them.
+        const bool trails = (index == 0 && first > 0) || (index == shown - 1 && first + shown < count);
+        const float radius = isShown ? kMarkedRadius : trails ? kRadius * 0.6f : kRadius;
+        const Vec2 at((static_cast<float>(index) - static_cast<float>(shown - 1) / 2) * kPitch, 0);
+        row->drawDot(at, radius + kRing, outline);
+        row->drawDot(at, radius, isShown ? marked : other);
+        dotPages_.push_back(pageIndex);
+        if (isShown) markedDot_ = index;
+    }
+    dots_->addChild(row);
 }
 
 // --- Finding and decoding pictures ---
@@ -276,6 +363,7 @@ void GalleryScene::dropPage(size_t index) {
     if (static_cast<float>(index) < -x / pageWidth_) x += pageWidth_;
     if (static_cast<int>(index) < page_) --page_;
     page_ = std::clamp(page_, 0, static_cast<int>(pages_.size()) - 1);
+    showDots();
     strip_->setPositionX(std::clamp(x, stripMinX_, 0.0f));
     if (strip_->getNumberOfRunningActions() > 0) {
         strip_->stopAllActions();
@@ -347,6 +435,7 @@ void GalleryScene::settle(float dx) {
     int last = static_cast<int>(pages_.size()) - 1;
     if (dx > 0) page_ = std::max(page_ - 1, 0);
     else if (dx < 0) page_ = std::min(page_ + 1, last);
+    showDots();
     const Vec2 rest(-static_cast<float>(page_) * pageWidth_, strip_->getPositionY());
     if (strip_->getPositionX() == rest.x) return;
     strip_->runAction(engine::MoveTo::create(kPageSlideSeconds, rest));

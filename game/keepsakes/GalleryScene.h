@@ -33,6 +33,11 @@ public:
     static constexpr float kPageSlideSeconds = 0.5f;
     static constexpr float kFontSize = 42;
     static constexpr int kTitleZ = 5;
+    // Each picture hangs in a wooden frame, shrunk to fit between the header and the page dots.
+    static constexpr float kFrameWood = 18;       // the frame's width around the picture
+    static constexpr float kFrameGap = 14;        // between the frame and the header
+    static constexpr float kDotsBandHeight = 70;  // the dots' band along the bottom edge
+    static constexpr int kMostDots = 9;           // more pages show the nine around the one shown
 
     [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
     ~GalleryScene() override;
@@ -45,6 +50,11 @@ public:
     int getPage() const { return page_; }
     bool isSwiping() const { return swiping_; }
     float getStripMinX() const { return stripMinX_; }
+    // The scale each picture is shown at in its frame, for a picture of this size.
+    static float frameScale(engine::Size picture, engine::Size visible);
+    // The page numbers (from 0) the dots stand for, left to right, and the one marked as shown.
+    std::vector<int> getDotPages() const { return dotPages_; }
+    int getMarkedDot() const { return markedDot_; }
     engine::Node* getStrip() const { return strip_; }
     // The picture numbers shown, page by page.
     std::vector<int> getPageNumbers() const;
@@ -90,6 +100,8 @@ private:
     void releasePicture(Page& page);
     void dropPage(size_t index);
 
+    void frame(Page& page);           // the frame, drawn around the picture's box
+    void showDots();                  // the dots for page_
     void settle(float dx);
     void goHome(const char* control);
     void askToRemovePage();            // a long press: the gate, then the confirmation
@@ -104,5 +116,8 @@ private:
     float startX_ = 0;
     float stripMinX_ = 0;
     float pageWidth_ = 768;
+    engine::Node* dots_ = nullptr;     // owned by this layer
+    std::vector<int> dotPages_;
+    int markedDot_ = -1;
     float lastKeptX_ = 1;   // the strip position the decoded set was last chosen for (1: none yet)
 };

@@ -3,6 +3,9 @@
 // at once. The pictures row counts the picture files on disk.
 #include "game/parents/ParentsPanel.h"
 
+#include <cstdlib>
+#include <vector>
+
 #include "engine/director/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
@@ -53,7 +56,39 @@ ParentsPanel* ParentsPanel::open(engine::Node* parent) {
 std::string ParentsPanel::picturesText() {
     size_t count = PictureStore::numbersOnDisk().size();
     std::string folder = engine::FileUtils::getInstance().getWritablePath();
-    return std::to_string(count) + (count == 1 ? " picture" : " pictures") + " kept in\n" + folder;
+    const char* home = std::getenv("HOME");
+    return std::to_string(count) + (count == 1 ? " picture" : " pictures") + " kept in\n" +
+           shortFolder(folder, home ? home : "", kFolderChars);
+}
+
+std::string ParentsPanel::shortFolder(const std::string& folder, const std::string& home, size_t maxChars) {
+    std::string shown = folder;
+    std::string homeFolder = home;
+    while (homeFolder.size() > 1 && homeFolder.back() == '/') homeFolder.pop_back();
+    if (homeFolder.size() > 1 && shown.compare(0, homeFolder.size(), homeFolder) == 0 &&
+        (shown.size() == homeFolder.size() || shown[homeFolder.size()] == '/'))
+        shown = "~" + shown.substr(homeFolder.size());
+    if (shown.size() <= maxChars) return shown;
+
+    // The folders, the slashes between them kept with the names they follow.
+    const bool trailingSlash = shown.back() == '/';
+    std::vector<std::string> names;
+    for (size_t at = 0; at < shown.size();) {
+        size_t next = shown.find('/', at);
+        if (next == std::string::npos) next = shown.size();
+        if (next > at) names.push_back(shown.substr(at, next - at));
+        at = next + 1;
+    }
+    if (names.size() < 3) return shown;   // nothing between the first and the last to leave out
+    const std::string first = (shown[0] == '/' ? "/" : "") + names.front() + "/...";
+    const std::string end = trailingSlash ? "/" : "";
+    std::string tail = "/" + names.back() + end;
+    for (size_t index = names.size() - 1; index-- > 1;) {
+        std::string longer = "/" + names[index] + tail;
+        if (first.size() + longer.size() > maxChars) break;
+        tail = longer;
+    }
+    return first + tail;
 }
 
 bool ParentsPanel::build() {
@@ -94,7 +129,7 @@ bool ParentsPanel::build() {
     pictures->setName("pictures-row");
     pictures->setPosition(0, kPicturesTextY);
     card->addChild(pictures);
-    RefPtr<engine::Label> picturesWords = panel::text(picturesText(), 28, panel::kInk, kCardWidth - 2 * kWordsX);
+    RefPtr<engine::Label> picturesWords = panel::text(picturesText(), 28, panel::kInk);
     picturesWords->setName("pictures-text");
     picturesWords->setPosition(kCardWidth / 2, 0);
     pictures->addChild(picturesWords);

@@ -22,8 +22,13 @@ public:
     // Shows the panel over `parent`; null when it could not be built.
     static ParentsPanel* open(engine::Node* parent);
 
-    // "3 pictures kept in /home/.../crustaroo/"
+    // "3 pictures kept in" and, on a line of its own, the folder as shortFolder shows it.
     static std::string picturesText();
+    // A folder as the panel shows it, on one line of at most `maxChars`: the home folder as "~",
+    // and a path still too long keeps its first folder and as many of its last ones as fit, with
+    // "..." for those between. Folder names are never cut, and the last one always shows whole.
+    static std::string shortFolder(const std::string& folder, const std::string& home, size_t maxChars);
+    static constexpr size_t kFolderChars = 34;   // what the card's width holds at the row's size
 
     std::string getDescription() const override { return "ParentsPanel"; }
 

@@ -20,6 +20,7 @@
 #include "game/services/SoundManager.h"
 #include "game/state/GameData.h"
 #include "game/widgets/Button.h"
+#include "game/widgets/WiggleOnTouch.h"
 
 using engine::RefPtr;
 using engine::Sprite;
@@ -35,7 +36,6 @@ constexpr float kTitleReferenceHeight = 1152;    // the title grows with screens
 constexpr float kPlayButtonY = 300;
 constexpr float kGalleryButtonY = 150;
 constexpr int kMenuZ = 1;
-constexpr float kParentsButtonScale = 0.6f;   // small, beside the privacy button, out of a child's way
 constexpr float kParentsButtonGap = 20;
 
 RefPtr<Button> makeButton(const char* file, const char* name, engine::MenuItem::Callback onTap) {
@@ -87,6 +87,7 @@ void HomeScene::buildLayout() {
     title->setPosition(w / 2, h - title->getContentSize().height / 2 + kTitleRaise);
     title->setScale(std::max(1.0f, h / kTitleReferenceHeight));
     addChild(title, 0);
+    wiggle::wiggleOnTouch(title.get());   // it swings from its top edge
 
     RefPtr<Button> play = makeButton("btnPlay.png", "play-button", [this](engine::Ref*) { onPlayPressed(); });
     play->setPosition(w / 2, kPlayButtonY);
@@ -99,11 +100,8 @@ void HomeScene::buildLayout() {
     privacy->setPosition(w, h);
 
     RefPtr<Button> parents =
-        makeButton("btnPP.png", "parents-button", [this](engine::Ref*) { onParentsPressed(); });
+        makeButton("btnParents.png", "parents-button", [this](engine::Ref*) { onParentsPressed(); });
     parents->setAnchorPoint({1, 1});
-    parents->setScaleNormal(kParentsButtonScale);
-    parents->setScaleSelect(kParentsButtonScale * 1.1f);
-    parents->setScale(kParentsButtonScale);
     parents->setPosition(w - privacy->getContentSize().width - kParentsButtonGap, h);
 
     RefPtr<engine::Menu> menu = engine::Menu::create({play.get(), gallery.get(), privacy.get(), parents.get()});

@@ -2,6 +2,7 @@
 // the per-frame velocity sampling and glide.
 #include "game/widgets/ScrollViewY.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/actions/DelayTime.h"
@@ -88,6 +89,21 @@ void ScrollViewY::addItem(const std::vector<Node*>& items, int columns, float xO
     if (count % columns == 0) cursor_ = cursor_ + 2 * halfFirstHeight_ + spacing_ - kGridTailAdjust;
     cursor_ = cursor_ - 2 * halfFirstHeight_ - spacing_ - kGridEndRoom;
     float upper = std::fabs(std::trunc(cursor_)) - height_ / 2 - spacing_ + kGridExtraScroll;
+    scrollLimit_ = upper - endMargin_;
+}
+
+void ScrollViewY::endAtLastRow() {
+    const auto& children = content_->getChildren();
+    if (children.empty()) return;
+    float lowest = 0;
+    bool first = true;
+    for (const RefPtr<Node>& child : children) {
+        const float bottom = child->getBoundingBox().getMinY();
+        lowest = first ? bottom : std::min(lowest, bottom);
+        first = false;
+    }
+    // Content y that puts `lowest` topInset above the window's lower edge (content origin at the middle).
+    const float upper = std::max(lowerBound_, -halfHeight_ + topInset_ - lowest);
     scrollLimit_ = upper - endMargin_;
 }
 

@@ -51,6 +51,10 @@ public:
         addItem(header);
         addItem(items, columns, xOffset, columnGap);
     }
+    // Moves the far end to where the last row's lower edge meets the window's lower edge, as far
+    // up as the first row sits below its top (the grid's own end leaves room past the last row).
+    // Call it after the last addItem; a list that fits its window stays at its lower bound.
+    void endAtLastRow();
     // Lays the visible children of the content out again in one column from the top.
     void arrange();
     // The i-th child of the content, or null.

@@ -4,4 +4,5 @@ target_sources(game_widgets PRIVATE
   widgets/ClipEntity.cpp widgets/ClipEntity.h
   widgets/FailedSign.cpp widgets/FailedSign.h
   widgets/ScrollViewY.cpp widgets/ScrollViewY.h
-  widgets/TableBackground.cpp widgets/TableBackground.h)
+  widgets/TableBackground.cpp widgets/TableBackground.h
+  widgets/WiggleOnTouch.cpp widgets/WiggleOnTouch.h)

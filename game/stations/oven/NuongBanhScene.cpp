@@ -25,6 +25,7 @@
 #include "game/services/SoundManager.h"
 #include "game/state/Pizza.h"
 #include "game/widgets/Button.h"
+#include "game/widgets/WiggleOnTouch.h"
 
 using namespace engine;
 
@@ -46,6 +47,8 @@ constexpr float kClockY = 180;
 constexpr float kButtonMargin = 10;
 constexpr float kBackButtonRaise = 70;
 constexpr int kMenuZ = 1;
+const Rect kOvenKnobs(70, 470, 160, 80);        // the two knobs of the oven's picture, in its own units
+constexpr float kOvenWiggleDegrees = 2;
 
 constexpr float kTraySlideSeconds = 0.3f;
 constexpr float kTrayShrinkSeconds = 0.25f;
@@ -98,6 +101,9 @@ void NuongBanhScene::buildLayout() {
     float ovenY = (shortScreen ? kOvenBottomShort : kOvenBottom) + oven_->getBoundingBox().size.height / 2;
     oven_->setPosition(w / 2, ovenY);
     addChild(oven_.get());
+    // Its knobs answer a tap until the tray goes in (then the door and the tray sit in it).
+    wiggle::wiggleOnTouch(oven_.get(), kOvenKnobs, [this] { return bake_ == Bake::TrayOut && !dragging_; },
+                          kOvenWiggleDegrees);
 
     tray_ = Sprite::create("khay_1.png");
     tray_->setName("tray");

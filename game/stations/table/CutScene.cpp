@@ -16,6 +16,7 @@
 #include "game/stations/table/CutLines.h"
 #include "game/widgets/TableBackground.h"
 #include "game/widgets/Button.h"
+#include "game/widgets/WiggleOnTouch.h"
 
 using namespace engine;
 
@@ -82,6 +83,7 @@ void CutScene::buildLayout() {
     cutter_->setName("cutter");
     cutter_->setPosition(w / 2, plateCentre_.y + kCutterAbovePlate);
     addChild(cutter_.get());
+    wiggle::wiggleOnTouch(cutter_.get());
 
     RefPtr<Menu> menu = Menu::create();
     menu->setName("menu");

@@ -80,9 +80,10 @@ public:
     virtual void setClearAllListener(ClearAllListener listener) { clearAllListener_ = std::move(listener); }
 
     // Where the shown tray's top edge comes to rest (screen y), in place of the panel height's rule,
-    // so that the owner keeps what lies above it in view. A tray too tall for the room below that
-    // is shrunk, cards and all, to fit. Call it while the panel is hidden.
-    void setShownTrayTop(float topY);
+    // so that the owner keeps what lies above it in view, and the lowest its bottom edge may go
+    // (screen y; the owner's buttons along the bottom stay uncovered). A tray too tall for the room
+    // between is shrunk, cards and all, to fit. Call it while the panel is hidden.
+    void setShownTrayTop(float topY, float floorY = kTrayFloor);
 
     // --- What the owner and tests look at ---
     engine::Sprite* getTray() const { return tray_.get(); }
@@ -153,7 +154,8 @@ bool ToppingChooser<Panel>::init() {
         items_.push_back(item);
     }
     list_->addItem(items_, kColumns, 0, kColumnGap);
-    if (!Panel::kRow.scrolls) layOutCards();
+    if (Panel::kRow.scrolls) list_->endAtLastRow();   // the far end is the last row, not empty weave
+    else layOutCards();
 
     // The shown tray covers what lies below it: a touch on it must not also press a button beneath.
     trayListener_ = engine::TouchListener::create();
@@ -207,11 +209,11 @@ void ToppingChooser<Panel>::layOutCards() {
 }
 
 template <typename Panel>
-void ToppingChooser<Panel>::setShownTrayTop(float topY) {
+void ToppingChooser<Panel>::setShownTrayTop(float topY, float floorY) {
     if (!tray_) return;
     const float pictureHeight = tray_->getContentSize().height;
     if (pictureHeight <= 0) return;
-    const float scale = std::min(1.0f, std::max(0.0f, topY - kTrayFloor) / pictureHeight);
+    const float scale = std::min(1.0f, std::max(0.0f, topY - std::max(floorY, kTrayFloor)) / pictureHeight);
     tray_->setScale(scale);
     shownTrayY_ = topY - pictureHeight * scale / 2;
     if (!active_) tray_->setPositionY(getHiddenTrayY());

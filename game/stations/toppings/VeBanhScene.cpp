@@ -47,6 +47,7 @@ constexpr float kClearTallInset = 5;
 constexpr float kCornerMargin = 10;
 constexpr float kDoneTallDrop = 10;
 constexpr float kClearPressedDrop = 10;        // the clear button looks pushed in
+constexpr float kTrayAboveButtons = 8;         // an open tray's lowest edge over the bottom buttons
 constexpr int kSwapTag = 0x5a4b;               // the pending rise of a swapped-in panel
 constexpr int kHintTag = 0x4841;               // the hand's sweep along the tabs
 constexpr int kSettleTag = 0x5354;             // a new piece's squash and settle
@@ -219,11 +220,14 @@ bool VeBanhScene::buildPanels() {
     addChild(seasoningPanel_.get(), 0, std::string("seasoning-panel"));
 
     // Each tray stops short of the pizza's top, so the child still sees where the pieces will go.
+    // It also stays above the back and done buttons, which must stay in view and in reach.
     const float trayTop = pizzaCentre_.y + kPlacementRadius - kPizzaBandAboveTray;
-    vegetablePanel_->setShownTrayTop(trayTop);
-    cheesePanel_->setShownTrayTop(trayTop);
-    meatPanel_->setShownTrayTop(trayTop);
-    seasoningPanel_->setShownTrayTop(trayTop);
+    const float trayFloor =
+        std::max(backButton_->getBoundingBox().getMaxY(), doneButton_->getBoundingBox().getMaxY()) + kTrayAboveButtons;
+    vegetablePanel_->setShownTrayTop(trayTop, trayFloor);
+    cheesePanel_->setShownTrayTop(trayTop, trayFloor);
+    meatPanel_->setShownTrayTop(trayTop, trayFloor);
+    seasoningPanel_->setShownTrayTop(trayTop, trayFloor);
 
     installListeners(*vegetablePanel_, kVegetablePieces);
     installListeners(*cheesePanel_, kCheesePieces);

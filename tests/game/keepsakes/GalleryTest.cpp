@@ -389,9 +389,12 @@ TEST_F(GalleryTest, OnlyThePagesNearTheOneShownAreDecodedAndTheyArriveWithoutSta
         for (int frame = 0; frame < 32; ++frame) {
             runFrames(1);
             ASSERT_LE(gallery->getDecodedPageCount(), 4u) << "page " << page;
+            // The page left, the page coming, a white page still on its way, or the frames and
+            // the wall between two pages; never another page's picture.
             engine::Color4B shown = pixelAt(middle());
-            EXPECT_TRUE(shown == colourOf(page) || shown == colourOf(page + 1) || shown == kWhite)
-                << "the page left, the page coming or a white page still on its way; page " << page << " frame " << frame;
+            for (int other = 1; other <= 12; ++other)
+                if (other != page && other != page + 1)
+                    EXPECT_NE(shown, colourOf(other)) << "page " << page << " frame " << frame;
         }
         finishDecoding();
         ASSERT_EQ(gallery->getPage(), page);

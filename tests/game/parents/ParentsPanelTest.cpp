@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "engine/actions/ActionManager.h"
@@ -173,13 +174,38 @@ TEST_F(ParentsPanelTest, ThePicturesRowCountsTheKeptPicturesAndOpensTheirFolder)
     openPanel();
     auto* words = dynamic_cast<engine::Label*>(node("pictures-row/pictures-text"));
     ASSERT_NE(words, nullptr);
-    EXPECT_EQ(words->getString(), "2 pictures kept in\n" + dataDir() + (dataDir().back() == '/' ? "" : "/"));
+    const std::string folder = dataDir() + (dataDir().back() == '/' ? "" : "/");
+    const char* home = std::getenv("HOME");
+    EXPECT_EQ(words->getString(),
+              "2 pictures kept in\n" + ParentsPanel::shortFolder(folder, home ? home : "", ParentsPanel::kFolderChars));
+    EXPECT_EQ(words->getString().find('\n'), words->getString().rfind('\n')) << "the folder on one line";
     clearEvents();
     tap("open-folder");
     std::vector<engine::trace::Event> calls = eventsNamed("host");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].find("call")->asString(), ParentsPanel::kOpenFolderMethod);
-    EXPECT_EQ(calls[0].find("args")->asValueVector().at(0).asString(), words->getString().substr(19));
+    EXPECT_EQ(calls[0].find("args")->asValueVector().at(0).asString(), folder) << "the opener gets the whole path";
+}
+
+TEST(ParentsPanelFolder, TheFolderShowsShortAndWholeNeverCutInsideAName) {
+    struct Case { const char* folder; const char* home; size_t maxChars; const char* shown; const char* why; };
+    const Case cases[] = {
+        {"/home/ann/.local/share/crustaroo/", "/home/ann", 34, "~/.local/share/crustaroo/", "home becomes ~"},
+        {"/home/ann/.local/share/crustaroo/", "/home/ann/", 34, "~/.local/share/crustaroo/", "home given with its slash"},
+        {"/home/anna/x/", "/home/ann", 34, "/home/anna/x/", "a longer name that starts like home is not home"},
+        {"/tmp/d/", "", 34, "/tmp/d/", "short: whole"},
+        {"/tmp/crustaroo-screenshots.11VXXI/tablet/1/data/", "/root", 34, "/tmp/.../tablet/1/data/",
+         "too long: the first folder, then the last ones that fit"},
+        {"/data/user/0/org.example.crustaroo/files/", "", 24, "/data/.../files/", "only the last folder fits"},
+        {"/a/an-extremely-long-last-folder-name-here/", "", 20, "/a/an-extremely-long-last-folder-name-here/",
+         "two folders: nothing to leave out, the last stays whole"},
+        {"/srv/games/a-long-long-folder-name/crustaroo", "", 24, "/srv/.../crustaroo", "no trailing slash"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string shown = ParentsPanel::shortFolder(c.folder, c.home, c.maxChars);
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 }  // namespace
