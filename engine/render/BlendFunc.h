@@ -1,6 +1,8 @@
 // BlendFunc: the source and destination factors a node draws with (GL enums).
 // Pictures are premultiplied, so the default is (ONE, ONE_MINUS_SRC_ALPHA); (ZERO,
-// ONE_MINUS_SRC_ALPHA) erases: the destination keeps (1 - source alpha) of itself.
+// ONE_MINUS_SRC_ALPHA) erases: the destination keeps (1 - source alpha) of itself; (DST_COLOR,
+// ONE_MINUS_SRC_ALPHA) multiplies: the destination is tinted by the source's colour as far as the
+// source is opaque, and keeps its own alpha.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@ struct BlendFunc {
     static const BlendFunc ADDITIVE;              // SRC_ALPHA, ONE (a premultiplied colour: ONE, ONE)
     static const BlendFunc DISABLE;               // ONE, ZERO
     static const BlendFunc ERASE;                 // ZERO, ONE_MINUS_SRC_ALPHA
+    static const BlendFunc MULTIPLY;              // DST_COLOR, ONE_MINUS_SRC_ALPHA
 };
 
 // GL blend factor values, so that headers need not include GL.
@@ -36,5 +39,6 @@ inline constexpr BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{blend::ONE, blend::ONE
 inline constexpr BlendFunc BlendFunc::ADDITIVE{blend::SRC_ALPHA, blend::ONE};
 inline constexpr BlendFunc BlendFunc::DISABLE{blend::ONE, blend::ZERO};
 inline constexpr BlendFunc BlendFunc::ERASE{blend::ZERO, blend::ONE_MINUS_SRC_ALPHA};
+inline constexpr BlendFunc BlendFunc::MULTIPLY{blend::DST_COLOR, blend::ONE_MINUS_SRC_ALPHA};
 
 }  // namespace engine

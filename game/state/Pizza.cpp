@@ -3,6 +3,7 @@
 #include "game/state/Pizza.h"
 
 #include "engine/director/Director.h"
+#include "engine/render/BlendFunc.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
@@ -49,6 +50,7 @@ Pizza::Pizza() {
     bakedOverlay_->setPosition(centre_);
     bakedOverlay_->setVisible(false);
     bakedOverlay_->setName("baked-overlay");
+    bakedOverlay_->setBlendFunc(BlendFunc::MULTIPLY);
     container_->addChild(bakedOverlay_, kBakedOverlayZ);
 }
 

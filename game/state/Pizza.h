@@ -1,5 +1,5 @@
 // Pizza: the pizza being built, carried from station to station. A small node tree that no scene
-// owns: the base picture (crust and sauce), the baked look over the base, and the toppings above.
+// owns: the base picture (crust and sauce), the toppings on it, and the baked look over them all.
 // A fresh one is started each time the player leaves the sauce spreading station forwards.
 #pragma once
 
@@ -18,7 +18,9 @@ class Sprite;
 class Pizza : public engine::Ref {
 public:
     static constexpr int kContainerTag = 69;
-    static constexpr int kBakedOverlayZ = 1;   // bakes the base; the toppings (z 99) keep their colours
+    // The baked look lies over the whole pizza, toppings (z 99) too. It multiplies what is under it
+    // (browns, never greys), so every piece keeps its own hue and the picture keeps its alpha.
+    static constexpr int kBakedOverlayZ = 123;
     static constexpr float kCentreBelowMiddle = 130;   // the base picture sits this far below h/2
     // The most pieces the topping station puts on one pizza: some 35 cover it once, so this is
     // the pizza covered over a dozen times.
@@ -52,7 +54,7 @@ public:
     // 0 uncut, 1 to 4 the four cuts.
     int getCutPattern() const { return cutPattern_; }
     void setCutPattern(int pattern) { cutPattern_ = pattern; }
-    // The baked look of crust and sauce, under the toppings; hidden until baking ends.
+    // The baked look of the whole pizza, over the toppings; hidden until baking ends.
     engine::Sprite* getBakedOverlay() const { return bakedOverlay_.get(); }
     // The pizza's centre in the container's space: (w/2, h/2 - 130).
     engine::Vec2 getCentre() const { return centre_; }

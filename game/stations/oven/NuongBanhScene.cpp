@@ -4,17 +4,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeTo.h"
+#include "engine/actions/Hide.h"
+#include "engine/actions/MoveBy.h"
 #include "engine/actions/MoveTo.h"
+#include "engine/actions/RepeatForever.h"
 #include "engine/actions/RotateBy.h"
+#include "engine/actions/RotateTo.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
 #include "engine/scene/Touch.h"
 #include "engine/scene/TouchListener.h"
 #include "engine/director/Director.h"
+#include "engine/render/BlendFunc.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/RenderTexture.h"
@@ -34,7 +42,9 @@ namespace {
 // --- Numbers of the station, as its design gives them ---
 constexpr float kReferenceHeight = 1152;        // the oven grows with screens taller than this
 constexpr float kOvenBottom = 355, kOvenBottomShort = 290;
-constexpr float kTrayY = 145, kTrayYShort = 120;
+// The tray stands on the counter below the oven, wholly on screen: its picture's tray reaches
+// 8 from its bottom edge, the oven's feet stand 14 above the oven's.
+constexpr float kTrayY = 185, kTrayYShort = 165;
 constexpr Vec2 kPizzaOnTray{250, 230};          // in the tray's own space
 constexpr float kPizzaOnTrayScale = 0.5f;
 constexpr float kDoorBeyondEdge = 100;          // the door waits this far past the right edge
@@ -49,6 +59,24 @@ constexpr float kBackButtonRaise = 70;
 constexpr int kMenuZ = 1;
 const Rect kOvenKnobs(70, 470, 160, 80);        // the two knobs of the oven's picture, in its own units
 constexpr float kOvenWiggleDegrees = 2;
+constexpr float kHintBelowTop = 12;             // the instruction banner, above the oven
+
+// The oven's heat: a warm glow over its window that grows while it bakes, steam rising from the
+// door's top edge, the timer's wedge of time left, and the bell's ring.
+constexpr uint8_t kGlowShut = 70;               // as the door shuts
+constexpr uint8_t kGlowWound = 120;             // once the timer is wound
+constexpr float kGlowScaleX = 1.05f, kGlowScaleY = 1.0f, kGlowGrowth = 1.12f;
+constexpr float kGlowShutSeconds = 0.3f;
+constexpr int kSteamPuffs = 4;
+constexpr float kSteamSeconds = 1.8f;
+constexpr float kSteamRise = 150;
+constexpr uint8_t kSteamOpacity = 230;
+constexpr float kWedgeRadius = 76;
+constexpr int kWedgeSteps = 48;                 // triangles of a whole turn
+const Color4F kWedgeColour{1.0f, 0.55f, 0.15f, 0.55f};
+constexpr float kRingSeconds = 0.09f;           // each swing of the ringing timer
+constexpr float kRingDegrees[] = {16, -16, 13, -13, 9, -9, 5, 0};
+constexpr float kRingWaveSeconds = 0.45f;
 
 constexpr float kTraySlideSeconds = 0.3f;
 constexpr float kTrayShrinkSeconds = 0.25f;
@@ -116,6 +144,7 @@ void NuongBanhScene::buildLayout() {
     door_->setPosition(w + door_->getContentSize().width / 2 + kDoorBeyondEdge, ovenY - kDoorBelowOven * s);
     door_->setScaleX(kDoorWidthScale);
     addChild(door_.get());
+    const Vec2 window(w / 2, door_->getPositionY());   // where the door shuts
 
     dim_ = DrawNode::create();
     dim_->setName("dim");
@@ -125,11 +154,44 @@ void NuongBanhScene::buildLayout() {
     dim_->setVisible(false);
     addChild(dim_.get());
 
+    // Over the dimmed kitchen, so the oven is the one bright thing in it.
+    glow_ = Sprite::create("oven-glow.png");
+    glow_->setName("oven-glow");
+    glow_->setBlendFunc(BlendFunc::ADDITIVE);
+    glow_->setPosition(window);
+    glow_->setScale(kGlowScaleX * s, kGlowScaleY * s);
+    glow_->setOpacity(0);
+    addChild(glow_.get());
+
+    const float doorTop = window.y + door_->getContentSize().height / 2;
+    const float doorWidth = door_->getContentSize().width * kDoorWidthScale;
+    for (int index = 0; index < kSteamPuffs; ++index) {
+        RefPtr<Sprite> puff = Sprite::create("steam-puff.png");
+        puff->setName("steam-" + std::to_string(index));
+        puff->setPosition(w / 2 + doorWidth * (static_cast<float>(index) / (kSteamPuffs - 1) - 0.5f) * 0.7f, doorTop);
+        puff->setOpacity(0);
+        puff->setVisible(false);
+        addChild(puff.get());
+        steam_.push_back(puff);
+    }
+
     clock_ = Sprite::create("dong-ho.png");
     clock_->setName("clock");
     clock_->setPosition(w / 2, -clock_->getContentSize().height);
     clock_->setScale(shortScreen ? kClockScaleShort : 1);
     addChild(clock_.get());
+
+    // The time left, under the needle: the wedge from twelve round to it.
+    wedge_ = DrawNode::create();
+    wedge_->setName("timer-wedge");
+    wedge_->setPosition(clock_->getContentSize().width / 2, clock_->getContentSize().height / 2);
+    clock_->addChild(wedge_.get());
+
+    ring_ = Sprite::create("bell-ring.png");
+    ring_->setName("bell-ring");
+    ring_->setPosition(clock_->getContentSize().width / 2, clock_->getContentSize().height * 0.8f);
+    ring_->setVisible(false);
+    clock_->addChild(ring_.get());
 
     needle_ = Sprite::create("kim.png");
     needle_->setName("needle");
@@ -148,9 +210,10 @@ void NuongBanhScene::buildLayout() {
 
     hint_ = Sprite::create("Slide tray into oven.png");
     hint_->setName("hint");
-    hint_->setAnchorPoint({0, 0});
-    hint_->setPosition(0, 0);
+    // Above the oven, clear of the tray, the pizza and the back button.
+    hint_->setPosition(w / 2, h - hint_->getContentSize().height / 2 - kHintBelowTop);
     addChild(hint_.get());
+    scheduleUpdate();
 }
 
 void NuongBanhScene::capturePizza() {
@@ -238,7 +301,60 @@ void NuongBanhScene::startNuong() {
         Sequence::create(MoveTo::create(kDoorSlideSeconds, shut), CallFunc::create([this] { raiseTimer(); })).get());
 }
 
+// The door is shut: the oven lights up and starts to steam.
+void NuongBanhScene::heatUp() {
+    glow_->stopAllActions();
+    glow_->runAction(FadeTo::create(kGlowShutSeconds, kGlowShut).get());
+    startSteam();
+}
+
+void NuongBanhScene::startSteam() {
+    for (size_t index = 0; index < steam_.size(); ++index) {
+        Sprite* puff = steam_[index].get();
+        if (puff->getNumberOfRunningActions() > 0) continue;
+        const Vec2 from = puff->getPosition();
+        const float drift = (index % 2 == 0 ? -1.0f : 1.0f) * 18;
+        auto rise = Sequence::create(
+            CallFunc::create([puff, from] {
+                puff->setPosition(from);
+                puff->setScale(0.45f);
+                puff->setOpacity(0);
+                puff->setVisible(true);
+            }),
+            Spawn::create(MoveBy::create(kSteamSeconds, Vec2(drift, kSteamRise)), ScaleTo::create(kSteamSeconds, 1.3f),
+                          Sequence::create(FadeTo::create(kSteamSeconds * 0.3f, kSteamOpacity),
+                                           FadeTo::create(kSteamSeconds * 0.7f, 0))));
+        puff->runAction(Sequence::create(DelayTime::create(kSteamSeconds * static_cast<float>(index) / steam_.size()),
+                                         RepeatForever::create(rise))
+                            .get());
+    }
+}
+
+// How far the bake has come, 0 as the timer is wound to 1 as it rings: the glow follows it.
+void NuongBanhScene::glowTowards(float seconds) {
+    glow_->stopAllActions();
+    const float s = std::max(1.0f, Director::getInstance()->getVisibleSize().height / kReferenceHeight);
+    glow_->runAction(Spawn::create(FadeTo::create(seconds, 255),
+                                   ScaleTo::create(seconds, kGlowScaleX * s * kGlowGrowth, kGlowScaleY * s * kGlowGrowth))
+                         .get());
+}
+
+void NuongBanhScene::update(float) {
+    // The wedge shows the time left: from twelve o'clock clockwise to the needle.
+    wedge_->clear();
+    const float degrees = std::clamp(needle_->getRotation(), 0.0f, 360.0f);
+    const int steps = static_cast<int>(std::ceil(degrees / 360 * kWedgeSteps));
+    for (int step = 0; step < steps; ++step) {
+        const float a = degrees * step / steps * 3.14159265f / 180;
+        const float b = degrees * (step + 1) / steps * 3.14159265f / 180;
+        const Vec2 fan[3] = {{0, 0}, {std::sin(b) * kWedgeRadius, std::cos(b) * kWedgeRadius},
+                             {std::sin(a) * kWedgeRadius, std::cos(a) * kWedgeRadius}};
+        wedge_->drawPolygon(fan, 3, kWedgeColour, 0, kWedgeColour);
+    }
+}
+
 void NuongBanhScene::raiseTimer() {
+    heatUp();
     dim_->setVisible(true);
     Vec2 up(Director::getInstance()->getVisibleSize().width / 2, kClockY);
     clock_->runAction(
@@ -247,6 +363,7 @@ void NuongBanhScene::raiseTimer() {
 
 void NuongBanhScene::runTimer() {
     SoundManager::sharedSoundManager()->playSound(kWindSound);
+    glow_->runAction(FadeTo::create(kWindSeconds, kGlowWound).get());
     needle_->runAction(Sequence::create(RotateBy::create(kWindSeconds, kWindDegrees), CallFunc::create([this] {
                                             SoundManager::sharedSoundManager()->playSound(kTickSound);
                                             runDown(kRunDownSeconds);
@@ -257,6 +374,7 @@ void NuongBanhScene::runTimer() {
 // From the needle's angle now, back to nothing in `seconds`.
 void NuongBanhScene::runDown(float seconds) {
     bake_ = Bake::RunningDown;
+    glowTowards(seconds);
     needle_->runAction(Sequence::create(RotateBy::create(seconds, -needle_->getRotation()),
                                         CallFunc::create([this] { ringBell(); }),
                                         DelayTime::create(kAfterBellSeconds),
@@ -268,6 +386,24 @@ void NuongBanhScene::ringBell() {
     bake_ = Bake::Rung;
     SoundManager::sharedSoundManager()->playSound(kBellSound);
     stopHum();
+    ringTimer();
+}
+
+// The timer rocks on its feet and rings out, twice.
+void NuongBanhScene::ringTimer() {
+    std::vector<RefPtr<Action>> swings;
+    for (float degrees : kRingDegrees) swings.push_back(RotateTo::create(kRingSeconds, degrees));
+    clock_->runAction(Sequence::create(std::move(swings)).get());
+    ring_->stopAllActions();
+    auto wave = [this] {
+        return Sequence::create(CallFunc::create([this] {
+                                    ring_->setScale(0.7f);
+                                    ring_->setOpacity(255);
+                                    ring_->setVisible(true);
+                                }),
+                                Spawn::create(ScaleTo::create(kRingWaveSeconds, 1.25f), FadeTo::create(kRingWaveSeconds, 0)));
+    };
+    ring_->runAction(Sequence::create(wave(), wave(), Hide::create()).get());
 }
 
 void NuongBanhScene::handOff() {
@@ -312,6 +448,8 @@ void NuongBanhScene::restoreProgress(const ValueMap& progress) {
     tray_->setScale(kTrayInOvenScale);
     door_->setPositionX(visible.width / 2);
     dim_->setVisible(true);
+    glow_->setOpacity(kGlowWound);
+    startSteam();
     clock_->setPosition(visible.width / 2, kClockY);
     const float seconds = std::clamp(static_cast<float>(SavedPizza::keptNumber(left->second, 0)), 0.0f, kRunDownSeconds);
     if (seconds > 0) {

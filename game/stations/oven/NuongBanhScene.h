@@ -1,10 +1,13 @@
 // NuongBanhScene: the baking station. The child drags the tray, which carries a picture of the raw
 // pizza, up into the oven; dropped with the oven's centre inside the tray, it slides in, the door
-// shuts, the screen dims, the kitchen timer rises, winds up and runs down, the bell rings, and a
-// second later the cutting station follows with the pizza baked. The oven hums from arrival until
+// shuts, the kitchen dims around an oven that glows warmer and warmer and steams, the kitchen
+// timer rises, winds up and runs down (its wedge shrinking with the time left), the bell rings and
+// the timer rocks, and a second later the cutting station follows with the pizza baked. The oven hums from arrival until
 // the bell or until the child leaves; back returns to the toppings at any time. A resumed oven
 // has its tray in and its timer running from where it stood (kept in whole seconds).
 #pragma once
+
+#include <vector>
 
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
@@ -62,6 +65,11 @@ private:
     void buildLayout();
     void capturePizza();
 
+    void update(float dt) override;
+    void heatUp();
+    void startSteam();
+    void glowTowards(float seconds);
+    void ringTimer();
     void stopHum();
     void raiseTimer();
     void runTimer();
@@ -79,6 +87,10 @@ private:
     engine::RefPtr<engine::Sprite> clock_;
     engine::RefPtr<engine::Sprite> needle_;
     engine::RefPtr<engine::Sprite> hint_;
+    engine::RefPtr<engine::Sprite> glow_;
+    std::vector<engine::RefPtr<engine::Sprite>> steam_;
+    engine::RefPtr<engine::DrawNode> wedge_;
+    engine::RefPtr<engine::Sprite> ring_;
 
     enum class Bake { TrayOut, Baking, RunningDown, Rung };
     Bake bake_ = Bake::TrayOut;

@@ -3,6 +3,7 @@
 // both draw them, as erasing stamps, into the pizza picture they have begun.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "engine/base/Vec2.h"
@@ -12,6 +13,13 @@ public:
     struct Line {
         engine::Vec2 offset;   // from the pizza's centre
         float rotationDegrees; // clockwise; 0 is a vertical stroke
+    };
+
+    // Where a line's stroke runs when it is cut by hand: from its far end (the top of the unrotated
+    // stroke) to its near end.
+    struct Stroke {
+        engine::Vec2 from, to;
+        float rotationDegrees;
     };
 
     static constexpr int kPatternCount = 5;        // 0 uncut, 1 to 4 the four cuts
@@ -25,6 +33,12 @@ public:
     // begun: each a fresh "img3.png" sprite with the erasing blend, drawn once and never kept.
     // Begins, clears and ends nothing itself. A missing line picture erases nothing.
     static void draw(int pattern, engine::Vec2 centre);
+    // The same, part way: the first `wholeLines` lines whole, then the next one cut from its
+    // stroke's start for `fraction` (0 to 1) of its length, as a cutter rolling along it leaves it.
+    static void drawPartly(int pattern, engine::Vec2 centre, size_t wholeLines, float fraction);
+    // The stroke of a pattern's line around `centre`; the line picture's length decides its ends
+    // (none when the picture is missing: both ends at the line's middle).
+    static Stroke strokeOf(const Line& line, engine::Vec2 centre);
 
 private:
     CutLines() = delete;

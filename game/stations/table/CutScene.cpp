@@ -3,7 +3,16 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeOut.h"
+#include "engine/actions/Hide.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/actions/Spawn.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/RenderTexture.h"
@@ -41,6 +50,14 @@ constexpr const char* kPatternPictures[CutLines::kPatternCount] = {"btn1.png", "
 constexpr Button::PressedLook kPressedLook = Button::PressedLook::EnlargedCopy;
 
 constexpr const char* kSceneName = "CutScene";
+
+// The wheel of the cutter's picture, where it meets the pizza, and the way its handle points
+// (degrees clockwise from straight up): the handle trails behind the wheel as it rolls.
+constexpr Vec2 kWheelAnchor{70.0f / 220, 1 - 110.0f / 180};
+constexpr float kHandleDegrees = 57.6f;
+constexpr float kLiftSeconds = 0.25f;         // the wheel lifting off once the cut is done
+constexpr float kMarkPopSeconds = 0.12f;
+constexpr float kMarkPopScale = 1.15f;
 
 }  // namespace
 
@@ -85,6 +102,12 @@ void CutScene::buildLayout() {
     addChild(cutter_.get());
     wiggle::wiggleOnTouch(cutter_.get());
 
+    roller_ = Sprite::create("cut_it__0001.png");
+    roller_->setName("rolling-cutter");
+    roller_->setAnchorPoint(kWheelAnchor);
+    roller_->setVisible(false);
+    addChild(roller_.get());
+
     RefPtr<Menu> menu = Menu::create();
     menu->setName("menu");
     menu->setPosition(0, 0);
@@ -98,6 +121,7 @@ void CutScene::buildLayout() {
             rowBottom = rowY - button->getContentSize().height / 2;
         }
         button->setPosition(kPatternColumns[pattern] * w, rowY);
+        buttonPositions_[pattern] = button->getPosition();
         menu->addItem(button.get());
     }
 
@@ -128,6 +152,12 @@ void CutScene::buildLayout() {
         instruction_->setPosition(w / 2, instructionHeight / 2 + kEdgeMargin);
     }
     addChild(instruction_.get());   // over the buttons
+
+    mark_ = Sprite::create("cut-mark.png");
+    mark_->setName("cut-mark");
+    mark_->setVisible(false);
+    addChild(mark_.get());
+    scheduleUpdate();
 }
 
 // --- Cutting ---
@@ -142,16 +172,90 @@ void CutScene::drawPizza(int cutPattern) {
 
 void CutScene::onPatternPressed(int cutPattern) {
     SoundManager::sharedSoundManager()->playSound(kClickSound);
-    showCut(cutPattern);
+    showCut(cutPattern, true);
 }
 
-void CutScene::showCut(int cutPattern) {
+// The choice is made at once (stored, marked, the way on shown); the picture follows the wheel
+// when `rolled`, else it shows the whole cut straight away.
+void CutScene::showCut(int cutPattern, bool rolled) {
     cutter_->setVisible(false);
     instruction_->setVisible(false);
-    drawPizza(cutPattern);
+    roller_->stopAllActions();
+    roller_->setVisible(false);
+    cutting_ = false;
     Pizza::getInstance()->setCutPattern(cutPattern);
     chosenPattern_ = cutPattern;
     forward_->setVisible(true);
+    markChoice(cutPattern);
+    if (rolled && !CutLines::linesOf(cutPattern).empty()) {
+        rollCutter(cutPattern);
+    } else {
+        drawPizza(cutPattern);
+    }
+}
+
+void CutScene::markChoice(int cutPattern) {
+    mark_->stopAllActions();
+    mark_->setPosition(buttonPositions_[cutPattern]);
+    mark_->setScale(1);
+    mark_->setVisible(true);
+    mark_->runAction(Sequence::create(ScaleTo::create(kMarkPopSeconds, kMarkPopScale),
+                                      ScaleTo::create(kMarkPopSeconds, 1)).get());
+}
+
+// One stroke per line in the pattern's order, each from the line's far end to its near end.
+void CutScene::rollCutter(int cutPattern) {
+    cutting_ = true;
+    strokesDone_ = 0;
+    strokeIndex_ = 0;
+    drawPizza(0);
+    std::vector<RefPtr<Action>> steps;
+    const auto lines = CutLines::linesOf(cutPattern);
+    for (size_t index = 0; index < lines.size(); ++index) {
+        steps.push_back(CallFunc::create([this, index] { beginStroke(index); }));
+        steps.push_back(MoveTo::create(kStrokeSeconds, CutLines::strokeOf(lines[index], plateCentre_).to));
+        steps.push_back(CallFunc::create([this, index] { strokesDone_ = index + 1; }));
+        steps.push_back(DelayTime::create(kStrokeGap));
+    }
+    steps.push_back(CallFunc::create([this] { finishCut(); }));
+    steps.push_back(Spawn::create(FadeOut::create(kLiftSeconds), ScaleTo::create(kLiftSeconds, kMarkPopScale)));
+    steps.push_back(Hide::create());
+    roller_->runAction(Sequence::create(std::move(steps)).get());
+}
+
+void CutScene::beginStroke(size_t index) {
+    const auto lines = CutLines::linesOf(chosenPattern_);
+    if (index >= lines.size()) return;
+    const CutLines::Stroke stroke = CutLines::strokeOf(lines[index], plateCentre_);
+    strokeIndex_ = index;
+    roller_->setPosition(stroke.from);
+    roller_->setRotation(stroke.rotationDegrees - kHandleDegrees);
+    roller_->setScale(1);
+    roller_->setOpacity(255);
+    roller_->setVisible(true);
+    SoundManager::sharedSoundManager()->playSound(kStrokeSound);
+}
+
+void CutScene::finishCut() {
+    cutting_ = false;
+    drawPizza(chosenPattern_);   // the whole pattern, exactly as a press without the wheel draws it
+}
+
+// While the wheel rolls, the cut reaches as far as the wheel has come along its line.
+void CutScene::update(float) {
+    if (!cutting_ || chosenPattern_ < 0) return;
+    const auto lines = CutLines::linesOf(chosenPattern_);
+    float fraction = 0;
+    if (strokeIndex_ < lines.size() && strokesDone_ <= strokeIndex_ && roller_->isVisible()) {
+        const CutLines::Stroke stroke = CutLines::strokeOf(lines[strokeIndex_], plateCentre_);
+        const Vec2 run = stroke.to - stroke.from, gone = roller_->getPosition() - stroke.from;
+        const float length2 = run.x * run.x + run.y * run.y;
+        if (length2 > 0) fraction = (gone.x * run.x + gone.y * run.y) / length2;
+    }
+    pizzaPicture_->beginWithClear(0, 0, 0, 0);
+    if (Node* container = Pizza::getInstance()->getPizza()) container->visit();
+    CutLines::drawPartly(chosenPattern_, plateCentre_, strokesDone_, fraction);
+    pizzaPicture_->end();
 }
 
 // --- Kept progress ---
@@ -167,7 +271,7 @@ void CutScene::restoreProgress(const ValueMap& progress) {
     auto cut = progress.find("cut");
     if (cut == progress.end()) return;
     const int pattern = cut->second.asInt();
-    if (pattern >= 0 && pattern < CutLines::kPatternCount) showCut(pattern);
+    if (pattern >= 0 && pattern < CutLines::kPatternCount) showCut(pattern, false);
 }
 
 // --- Controls ---

@@ -1,7 +1,9 @@
 // CutScene: the cutting station. The baked pizza lies on a plate as one picture; five buttons offer
 // the uncut pizza and four cut patterns. A press redraws the picture from the whole pizza with
-// that pattern's lines erased into it, stores the pattern in the pizza and shows the way on to
-// eating. Back returns to the oven. A resumed station shows the pattern chosen before.
+// that pattern's lines erased into it, stores the pattern in the pizza, marks its button and shows
+// the way on to eating. A wheel cutter rolls along each line in turn, the cut opening behind it,
+// with a crunch per stroke; the picture ends as the whole pattern. Back returns to the oven. A
+// resumed station shows the pattern chosen before, already cut.
 #pragma once
 
 #include "engine/base/RefPtr.h"
@@ -19,6 +21,9 @@ class Sprite;
 class CutScene final : public engine::Layer, public KeptStation {
 public:
     static constexpr const char* kClickSound = "SoftClick3.mp3";
+    static constexpr const char* kStrokeSound = "cutter-roll.mp3";
+    static constexpr float kStrokeSeconds = 0.32f;   // the wheel along one line
+    static constexpr float kStrokeGap = 0.08f;       // lifted between two lines
 
     [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
 
@@ -35,13 +40,20 @@ public:
     engine::RenderTexture* getPizzaPicture() const { return pizzaPicture_.get(); }
     // The plate's position: the centre of every cut.
     engine::Vec2 getCutCentre() const { return plateCentre_; }
+    // Whether the wheel is still rolling along the chosen pattern's lines.
+    bool isCutting() const { return cutting_; }
 
 private:
     CutScene() = default;
     void buildLayout();
     void drawPizza(int cutPattern);
     void onPatternPressed(int cutPattern);
-    void showCut(int cutPattern);
+    void showCut(int cutPattern, bool rolled);
+    void markChoice(int cutPattern);
+    void rollCutter(int cutPattern);
+    void beginStroke(size_t index);
+    void finishCut();
+    void update(float dt) override;
     void onBack();
     void onForward();
 
@@ -50,6 +62,12 @@ private:
     engine::RefPtr<engine::Sprite> cutter_;
     engine::RefPtr<engine::Sprite> instruction_;
     engine::RefPtr<engine::Sprite> plate_;
+    engine::RefPtr<engine::Sprite> roller_;   // the wheel that rolls along the lines
+    engine::RefPtr<engine::Sprite> mark_;     // the ring round the chosen button
+    engine::Vec2 buttonPositions_[5];
+    bool cutting_ = false;
+    size_t strokesDone_ = 0;      // lines of the rolling pattern already cut whole
+    size_t strokeIndex_ = 0;      // the line the wheel is on
     engine::Vec2 plateCentre_;
     int chosenPattern_ = -1;   // -1 until a pattern is chosen
     bool leaving_ = false;

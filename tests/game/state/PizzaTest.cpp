@@ -2,6 +2,8 @@
 // shapes, and how reset1() starts the next one.
 #include <gtest/gtest.h>
 
+#include "engine/render/BlendFunc.h"
+
 #include "engine/scene/Node.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
@@ -61,8 +63,8 @@ TEST_F(PizzaTest, AFreshPizzaIsBlankWithItsPartsAtThePizzaCentre) {
         ASSERT_NE(overlay, nullptr);
         EXPECT_EQ(overlay->getParent(), container);
         EXPECT_EQ(overlay->getPosition(), centre);
-        EXPECT_GT(overlay->getLocalZOrder(), base->getLocalZOrder()) << "the baked look lies over the base";
-        EXPECT_LT(overlay->getLocalZOrder(), 99) << "and under the toppings";
+        EXPECT_EQ(overlay->getLocalZOrder(), 123) << "the baked look lies over the base and the toppings (z 99)";
+        EXPECT_EQ(overlay->getBlendFunc(), engine::BlendFunc::MULTIPLY) << "browning what it lies on, never greying it";
         EXPECT_FALSE(overlay->isVisible());
         EXPECT_EQ(pizza->getCentre(), centre);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/director/Director.h"
@@ -13,6 +15,7 @@
 #include "game/stations/oven/NuongBanhScene.h"
 #include "game/stations/table/CutScene.h"
 #include "stations/table/TablePizza.h"
+#include "support/DrawnApart.h"
 
 using engine::Vec2;
 using namespace table_pizza;
@@ -73,7 +76,7 @@ TEST_P(OvenShapes, TheLayoutFollowsTheScreensShape) {
     EXPECT_FLOAT_EQ(oven->getScale(), s);
     EXPECT_FLOAT_EQ(oven->getBoundingBox().getMinY(), shortScreen ? 290 : 355) << "the oven stands on the counter";
     EXPECT_FLOAT_EQ(oven->getPositionX(), w / 2);
-    EXPECT_EQ(tray()->getPosition(), Vec2(w / 2, shortScreen ? 120 : 145));
+    EXPECT_EQ(tray()->getPosition(), Vec2(w / 2, shortScreen ? 165 : 185)) << "on the counter, wholly on screen";
 
     engine::Node* picture = tray()->getChildByTag(NuongBanhScene::kPizzaPictureTag);
     ASSERT_NE(picture, nullptr);
@@ -92,7 +95,9 @@ TEST_P(OvenShapes, TheLayoutFollowsTheScreensShape) {
     engine::Rect back = screenBoxOf("back-button");
     EXPECT_FLOAT_EQ(back.getMinX(), 10);
     EXPECT_FLOAT_EQ(back.getMinY(), 70);
-    EXPECT_EQ(screenBoxOf("hint").origin, Vec2(0, 0));
+    engine::Rect hint = screenBoxOf("hint");
+    EXPECT_FLOAT_EQ(hint.getMidX(), w / 2);
+    EXPECT_FLOAT_EQ(hint.getMaxY(), h - 12) << "the banner above the oven";
 
     // The tray carries the raw pizza, half size, in its middle.
     Vec2 trayMiddle = screenBoxOf("tray").center();
@@ -101,7 +106,75 @@ TEST_P(OvenShapes, TheLayoutFollowsTheScreensShape) {
     EXPECT_EQ(pixelAt(trayMiddle + kBakedOffset * 0.5f), kCrust) << "not baked yet";
 }
 
+// As drawn: the tray with its pizza, the banner and the back button keep apart and on screen.
+TEST_P(OvenShapes, TheTrayTheBannerAndTheBackButtonKeepApartOnScreen) {
+    constexpr float kClearance = 6, kLimit = 40;
+    constexpr int kEdgeMargin = 6;
+    startHost(768, GetParam());
+    oven_ = showOven();
+    ASSERT_NE(oven_, nullptr);
+    auto frame = [this] {
+        runFrames(1);
+        return lastFrame();
+    };
+    const char* names[] = {"tray", "hint", "back-button"};
+    std::vector<drawn_apart::Shape> shapes;
+    for (const char* name : names) {
+        shapes.push_back(drawn_apart::drawnAlone(scene(), node(name), frame));
+        ASSERT_FALSE(shapes.back().isEmpty()) << name;
+        EXPECT_GE(drawn_apart::edgeMargin(shapes.back()), kEdgeMargin) << name << " runs off the screen";
+    }
+    for (size_t a = 0; a < shapes.size(); ++a)
+        for (size_t b = a + 1; b < shapes.size(); ++b)
+            EXPECT_GE(drawn_apart::gapBetween(shapes[a], shapes[b], kLimit), kClearance) << names[a] << " and " << names[b];
+}
+
 INSTANTIATE_TEST_SUITE_P(BothScreenShapes, OvenShapes, ::testing::Values(1024, 1366));
+
+// The bake as the child watches it: the window glows warmer and warmer, steam rises, the wedge of
+// time left shrinks with the needle, and at the bell the timer rocks and rings out.
+TEST_F(NuongBanhSceneTest, TheOvenGlowsAndSteamsTheWedgeShrinksAndTheBellRings) {
+    oven_ = showOven();
+    dragTrayTo(ovenY());
+    const double dropped = now();
+    auto at = [&](double seconds) { advance(std::max(0.0, seconds - (now() - dropped))); };
+    const Vec2 window(visibleSize().width / 2, oven_->getDoor()->getPositionY());
+    auto warmth = [&] {
+        engine::Color4B p = pixelAt(window);
+        return p.r + p.g;
+    };
+    engine::Node* clock = node("clock");
+    auto onDial = [&](float degreesClockwise) {   // a point of the dial between centre and ticks
+        float radians = degreesClockwise * 3.14159265f / 180;
+        return pixelAt(clock->getPosition() + Vec2(std::sin(radians), std::cos(radians)) * (50 * clock->getScale()));
+    };
+    // The bare dial is white (dimmed with the kitchen), the wedge orange.
+    auto isWhite = [](engine::Color4B p) { return p.r - p.b < 20 && p.b > 150; };
+
+    at(1.2);   // the door shut, the timer wound up
+    const int shut = warmth();
+    at(5.05);  // half way down: the needle at six o'clock
+    const int halfWay = warmth();
+    EXPECT_FALSE(isWhite(onDial(90))) << "the time left covers three o'clock";
+    EXPECT_TRUE(isWhite(onDial(270))) << "and not nine o'clock";
+    bool steaming = false;
+    for (int index = 0; index < 4; ++index)
+        if (engine::Node* puff = node("steam-" + std::to_string(index)); puff->isVisible() && puff->getOpacity() > 0) steaming = true;
+    EXPECT_TRUE(steaming) << "steam rises from the door";
+    at(7.5);
+    const int nearlyDone = warmth();
+    EXPECT_TRUE(isWhite(onDial(90))) << "less than a quarter left";
+    EXPECT_FALSE(isWhite(onDial(10))) << "but some";
+    EXPECT_LT(shut, halfWay) << "the glow grows as it bakes";
+    EXPECT_LT(halfWay, nearlyDone);
+
+    at(8.15);  // just after the bell
+    EXPECT_NE(clock->getRotation(), 0) << "the timer rocks as it rings";
+    EXPECT_TRUE(node("bell-ring")->isVisible());
+    at(8.95);
+    EXPECT_FLOAT_EQ(clock->getRotation(), 0) << "and comes to rest before the hand-off";
+    EXPECT_FALSE(node("bell-ring")->isVisible());
+}
 
 TEST_F(NuongBanhSceneTest, OnlyATouchOnTheTrayDragsItAndOnlyUpAndDown) {
     oven_ = showOven();
@@ -261,9 +334,9 @@ TEST_F(NuongBanhSceneTest, WithEffectsOffThereIsNoHumToRepeatOrStop) {
     EXPECT_TRUE(eventsNamed("sound-stop").empty());
 }
 
-TEST_F(NuongBanhSceneTest, BakingBrownsTheBaseUnderTheToppingsWhichKeepTheirColours) {
+TEST_F(NuongBanhSceneTest, BakingBrownsThePiecesOnThePizzaToo) {
     layPizza();
-    // A small piece in the middle of the baked square: baked look around it, the piece on top.
+    // A small piece in the middle of the baked square: the baked look lies over it and the base.
     writeSolidPicture("test-small-topping.png", 20, 20, kTopping);
     engine::RefPtr<engine::Sprite> piece = engine::Sprite::create("test-small-topping.png");
     piece->setPosition(Pizza::getInstance()->getCentre() + kBakedOffset);
@@ -277,9 +350,61 @@ TEST_F(NuongBanhSceneTest, BakingBrownsTheBaseUnderTheToppingsWhichKeepTheirColo
     ASSERT_TRUE(waitForScene("CutScene"));
     runFrames(1);
     const Vec2 centre = dynamic_cast<CutScene*>(sceneLayer())->getCutCentre();
-    EXPECT_EQ(pixelAt(centre + kBakedOffset), kTopping) << "the piece over the baked base keeps its colour";
-    EXPECT_EQ(pixelAt(centre + kBakedOffset + Vec2(15, 15)), kBaked) << "the base around it is baked";
-    EXPECT_EQ(pixelAt(centre + kToppingOffset), kTopping);
+    EXPECT_NE(pixelAt(centre + kBakedOffset), kTopping) << "the piece under the baked look is baked";
+    EXPECT_TRUE(isNear(pixelAt(centre + kBakedOffset), multiplied(kTopping, kBaked)));
+    EXPECT_TRUE(isNear(pixelAt(centre + kBakedOffset + Vec2(15, 15)), kBakedCrust)) << "the base around it is baked";
+    EXPECT_EQ(pixelAt(centre + kToppingOffset), kTopping) << "where the look is clear nothing changes";
+}
+
+// The game's own baked look over pieces of the usual colours: each comes out browned (darker and
+// warmer), none lighter or greyer, and each keeps the channel that gives it its colour.
+TEST_F(NuongBanhSceneTest, TheBakedLookBrownsEveryPieceWithoutWashingItOut) {
+    layPizza();
+    Pizza* pizza = Pizza::getInstance();
+    pizza->getBakedOverlay()->setTexture("sau_nuong.png");
+    pizza->getBakedOverlay()->setPosition(pizza->getCentre());
+    struct Piece { const char* name; engine::Color4B colour; Vec2 offset; };
+    const Piece pieces[] = {
+        {"cheese", {250, 205, 70, 255}, {-120, 100}},
+        {"pepperoni", {190, 50, 45, 255}, {120, -100}},
+        {"pepper", {60, 170, 60, 255}, {0, 0}},
+        {"mushroom", {225, 215, 195, 255}, {-120, -100}},
+    };
+    for (const Piece& piece : pieces) {
+        std::string file = std::string("test-") + piece.name + ".png";
+        writeSolidPicture(file, 30, 30, piece.colour);
+        engine::RefPtr<engine::Sprite> sprite = engine::Sprite::create(file);
+        sprite->setPosition(pizza->getCentre() + piece.offset);
+        sprite->setLocalZOrder(99);
+        pizza->addNode(sprite.get());
+        pizza->getToppings().push_back(sprite);
+    }
+    auto pictureAt = [&](bool baked) {
+        pizza->getBakedOverlay()->setVisible(baked);
+        showScene(CutScene::createScene());
+        runFrames(1);
+        return dynamic_cast<CutScene*>(sceneLayer())->getPizzaPicture()->readPixels();
+    };
+    const engine::Image raw = pictureAt(false), baked = pictureAt(true);
+    auto strongest = [](engine::Color4B c) { return c.r >= c.g && c.r >= c.b ? 0 : (c.g >= c.b ? 1 : 2); };
+    for (const Piece& piece : pieces) {
+        SCOPED_TRACE(piece.name);
+        const Vec2 at = pizzaCentre() + piece.offset;
+        const engine::Color4B before = pixelOf(raw, at), after = pixelOf(baked, at);
+        EXPECT_EQ(before, piece.colour);
+        EXPECT_GE((before.r - after.r) + (before.g - after.g) + (before.b - after.b), 12) << "browned";
+        EXPECT_LE(after.r, before.r);
+        EXPECT_LE(after.g, before.g);
+        EXPECT_LE(after.b, before.b);
+        EXPECT_EQ(strongest(after), strongest(before)) << "keeps its colour";
+        EXPECT_GT(std::max({after.r, after.g, after.b}) - std::min({after.r, after.g, after.b}),
+                  (std::max({before.r, before.g, before.b}) - std::min({before.r, before.g, before.b})) / 2)
+            << "not greyed";
+        EXPECT_EQ(after.a, 255);
+    }
+    const Vec2 crust = pizzaCentre() + Vec2(0, 190);
+    EXPECT_LT(pixelOf(baked, crust).b, pixelOf(raw, crust).b) << "the crust turns golden";
+    EXPECT_EQ(pixelOf(baked, pizzaCentre() + Vec2(330, 0)).a, 0) << "nothing is drawn beside the pizza";
 }
 
 TEST_F(NuongBanhSceneTest, TheBakedLookShowsAtCuttingAndHidesWhenThePlayerBacksOut) {
@@ -289,7 +414,7 @@ TEST_F(NuongBanhSceneTest, TheBakedLookShowsAtCuttingAndHidesWhenThePlayerBacksO
     ASSERT_TRUE(waitForScene("CutScene"));
     runFrames(1);
     Vec2 centre = dynamic_cast<CutScene*>(sceneLayer())->getCutCentre();
-    EXPECT_EQ(pixelAt(centre + kBakedOffset), kBaked) << "baked at cutting";
+    EXPECT_TRUE(isNear(pixelAt(centre + kBakedOffset), kBakedCrust)) << "baked at cutting";
 
     tap("back-button");
     ASSERT_TRUE(waitForScene("NuongBanhScene"));

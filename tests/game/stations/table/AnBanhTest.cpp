@@ -189,7 +189,7 @@ TEST_F(AnBanhTest, ThePizzaArrivesCutAsChosenAroundItsOwnCentre) {
         SCOPED_TRACE("pattern " + std::to_string(pattern));
         showEating(pattern);
         EXPECT_EQ(cut_check::checkCuts(picture(), centre(), pattern), "");
-        EXPECT_EQ(pixelOf(picture(), centre() + kBakedOffset), kBaked);
+        EXPECT_TRUE(isNear(pixelOf(picture(), centre() + kBakedOffset), kBakedCrust));
         EXPECT_EQ(pixelOf(picture(), centre() + kToppingOffset), kTopping);
     }
 }
@@ -281,7 +281,7 @@ TEST_F(AnBanhTest, TheSavedPictureHoldsThePlateWithTheBittenCutPizzaAndNoButtons
         EXPECT_EQ(pixelOf(saved, onCrust()), kPlate) << "the bite";
         EXPECT_EQ(pixelOf(saved, centre() + Vec2(0, 100)), kPlate) << "the vertical cut";
         EXPECT_EQ(pixelOf(saved, centre() + Vec2(60, 100)), kCrust) << "the pizza between them";
-        EXPECT_EQ(pixelOf(saved, centre() + kBakedOffset), kBaked);
+        EXPECT_TRUE(isNear(pixelOf(saved, centre() + kBakedOffset), kBakedCrust));
         for (const char* button : {"save-button", "home-button", "eat-again-button", "rate-button"})
             EXPECT_EQ(pixelOf(saved, pointOf(button)), underneath(pointOf(button))) << "no " << button;
         EXPECT_EQ(pixelOf(saved, node("hint")->getPosition()), underneath(node("hint")->getPosition())) << "no hint";

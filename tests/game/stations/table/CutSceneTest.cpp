@@ -29,7 +29,16 @@ protected:
         return dynamic_cast<CutScene*>(sceneLayer());
     }
     engine::Image picture() const { return cut_->getPizzaPicture()->readPixels(); }
-    void press(int pattern) { tap("cut-button-" + std::to_string(pattern)); }
+    // Presses a pattern's button and lets the wheel finish its strokes.
+    void press(int pattern) {
+        pressOnly(pattern);
+        finishCutting();
+    }
+    void pressOnly(int pattern) { tap("cut-button-" + std::to_string(pattern)); }
+    void finishCutting() {
+        for (int frame = 0; frame < 600 && cut_->isCutting(); ++frame) runFrames(1);
+        ASSERT_FALSE(cut_->isCutting()) << "the wheel never finished";
+    }
     CutScene* cut_ = nullptr;
 };
 
@@ -73,7 +82,7 @@ TEST_P(CutShapes, TheLayoutFollowsTheScreensShape) {
 
     EXPECT_EQ(Pizza::getInstance()->getCutPattern(), 0) << "a new cutting scene starts uncut";
     EXPECT_EQ(cut_check::checkCuts(picture(), plate, 0), "");
-    EXPECT_EQ(pixelAt(plate + kBakedOffset), kBaked) << "the pizza arrives baked";
+    EXPECT_TRUE(isNear(pixelAt(plate + kBakedOffset), kBakedCrust)) << "the pizza arrives baked";
     EXPECT_EQ(pixelAt(plate + kToppingOffset), kTopping);
 }
 
@@ -119,7 +128,9 @@ TEST_F(CutSceneTest, EachPatternErasesExactlyItsLinesIntoTheWholePizza) {
         SCOPED_TRACE("pattern " + std::to_string(pattern));
         clearEvents();
         press(pattern);
-        EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"SoftClick3.mp3"});
+        std::vector<std::string> heard{"SoftClick3.mp3"};
+        heard.insert(heard.end(), cut_check::expectedLines(pattern).size(), CutScene::kStrokeSound);
+        EXPECT_EQ(soundsPlayed(), heard) << "the click, then a crunch for each stroke of the wheel";
         EXPECT_EQ(Pizza::getInstance()->getCutPattern(), pattern);
         engine::Image cut = picture();
         EXPECT_EQ(cut_check::checkCuts(cut, cut_->getCutCentre(), pattern), "");
@@ -131,6 +142,52 @@ TEST_F(CutSceneTest, EachPatternErasesExactlyItsLinesIntoTheWholePizza) {
     }
 }
 
+// The cut is seen being made: the wheel rolls along each line in turn, from its far end, and the
+// cut opens behind it; the choice is stored, marked and the way on shown at once.
+TEST_F(CutSceneTest, TheWheelRollsAlongEachLineAndTheCutOpensBehindIt) {
+    cut_ = showCutting();
+    const Vec2 c = cut_->getCutCentre();
+    clearEvents();
+    pressOnly(2);   // the vertical line from the top, then the horizontal one from the right
+    EXPECT_EQ(Pizza::getInstance()->getCutPattern(), 2);
+    EXPECT_TRUE(node("forward-button")->isVisible());
+    engine::Node* mark = node("cut-mark");
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_EQ(mark->getPosition(), node("cut-button-2")->getPosition()) << "the chosen cut is marked";
+    EXPECT_TRUE(cut_->isCutting());
+
+    engine::Node* wheel = node("rolling-cutter");
+    auto cut = [&](Vec2 at) { return pixelOf(picture(), at).a == 0; };
+    const Vec2 top = c + Vec2(0, 150), bottom = c + Vec2(0, -150), right = c + Vec2(150, 0), left = c + Vec2(-150, 0);
+    bool topBeforeBottom = false, rightBeforeLeft = false, uncutAtFirst = !cut(top) && !cut(bottom);
+    std::vector<Vec2> wheelAt;
+    int frames = 0;
+    for (; frames < 600 && cut_->isCutting(); ++frames) {
+        runFrames(1);
+        if (!cut_->isCutting()) break;
+        if (wheel->isVisible()) wheelAt.push_back(wheel->getPosition());
+        if (cut(top) && !cut(bottom)) topBeforeBottom = true;
+        if (cut(right) && !cut(left)) {
+            rightBeforeLeft = true;
+            EXPECT_TRUE(cut(top) && cut(bottom)) << "the first line is whole before the second begins";
+        }
+        EXPECT_FALSE(cut(c + Vec2(100, 100))) << "only the pattern's lines";
+    }
+    EXPECT_TRUE(uncutAtFirst) << "the lines are not whole in the frame of the tap";
+    EXPECT_TRUE(topBeforeBottom) << "the vertical cut runs from the top down";
+    EXPECT_TRUE(rightBeforeLeft) << "the horizontal one from the right";
+    EXPECT_GT(frames, 20) << "the cut takes a while to make";
+    std::vector<Vec2> distinct = wheelAt;
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_GT(distinct.size(), 15u) << "the wheel moves along the lines";
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"SoftClick3.mp3", CutScene::kStrokeSound, CutScene::kStrokeSound}));
+    EXPECT_EQ(cut_check::checkCuts(picture(), c, 2), "") << "the picture ends as the whole pattern";
+    for (int frame = 0; frame < 120 && wheel->isVisible(); ++frame) runFrames(1);
+    EXPECT_FALSE(wheel->isVisible()) << "the wheel lifts away once done";
+    EXPECT_FALSE(node("cutter")->isVisible());
+    EXPECT_TRUE(mark->isVisible());
+}
+
 TEST_F(CutSceneTest, APatternReplacesTheOneBeforeIt) {
     cut_ = showCutting();
     press(3);
@@ -140,6 +197,12 @@ TEST_F(CutSceneTest, APatternReplacesTheOneBeforeIt) {
     EXPECT_EQ(cut_check::checkCuts(cut, cut_->getCutCentre(), 1), "") << "only the single vertical cut shows";
     Vec2 onDiagonal = cut_->getCutCentre() + Vec2(100, 100);
     EXPECT_EQ(pixelOf(cut, onDiagonal).a, 255) << "the diagonals of pattern 3 are gone";
+    EXPECT_EQ(node("cut-mark")->getPosition(), node("cut-button-1")->getPosition()) << "the mark moves with the choice";
+
+    pressOnly(4);
+    pressOnly(2);   // a new choice while the wheel still rolls starts over
+    finishCutting();
+    EXPECT_EQ(cut_check::checkCuts(picture(), cut_->getCutCentre(), 2), "");
 }
 
 TEST_F(CutSceneTest, TheFirstChoiceShowsTheWayOnAndPutsAwayTheCutterForGood) {
@@ -187,6 +250,7 @@ TEST_F(CutSceneTest, BackToTheOvenAndForwardAgainStartsUncut) {
     EXPECT_FALSE(node("forward-button")->isVisible());
     EXPECT_TRUE(node("cutter")->isVisible());
     EXPECT_TRUE(node("instruction")->isVisible());
+    EXPECT_FALSE(node("cut-mark")->isVisible()) << "nothing marked yet";
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // TablePizza: a pizza of known colours for the oven and table tests, laid into the shared Pizza as
 // the sauce and topping stations would: a square "crust" drawn into the base picture, one topping,
 // and a baked overlay that is one small square of its own colour, so a pixel tells raw from baked.
+// The baked look multiplies what lies under it: the crust under the square shows kBakedCrust.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include "engine/base/Color.h"
 #include "engine/director/Director.h"
@@ -18,6 +21,21 @@ namespace table_pizza {
 inline const engine::Color4B kCrust{240, 200, 120, 255};
 inline const engine::Color4B kTopping{30, 160, 40, 255};
 inline const engine::Color4B kBaked{120, 60, 20, 255};
+// What the multiplying baked look makes of a colour under it (both opaque).
+constexpr engine::Color4B multiplied(engine::Color4B under, engine::Color4B over) {
+    auto times = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
+    return {times(under.r, over.r), times(under.g, over.g), times(under.b, over.b), under.a};
+}
+inline const engine::Color4B kBakedCrust = multiplied(kCrust, kBaked);
+// Equal but for the GPU's rounding of a blend.
+inline ::testing::AssertionResult isNear(engine::Color4B actual, engine::Color4B expected, int tolerance = 2) {
+    auto off = [tolerance](int a, int b) { return a - b > tolerance || b - a > tolerance; };
+    if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) || off(actual.a, expected.a))
+        return ::testing::AssertionFailure() << "(" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
+                                             << ", " << int(actual.a) << ") is not near (" << int(expected.r) << ", "
+                                             << int(expected.g) << ", " << int(expected.b) << ", " << int(expected.a) << ")";
+    return ::testing::AssertionSuccess();
+}
 constexpr float kCrustSide = 400;
 // Where the topping and the baked square sit, from the pizza's centre.
 inline const engine::Vec2 kToppingOffset{100, 60};
