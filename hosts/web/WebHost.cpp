@@ -22,6 +22,7 @@
 #include "engine/system/Log.h"
 #include "engine/system/SettingsStore.h"
 #include "hosts/common/HostSetup.h"
+#include "hosts/common/InputRecorder.h"
 #include "hosts/common/TracePrinter.h"
 #include "hosts/headless/ScriptRunner.h"
 #include "hosts/web/WebAudioBackend.h"
@@ -183,6 +184,7 @@ struct WebRun {
     HostOptions options;
     std::unique_ptr<engine::Application> app;
     std::optional<TracePrinter> tracePrinter;
+    InputRecorder recorder;   // --record: the page's touches as a script (the page reads the file)
     InputRouter input;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     double lastFrameSeconds = -1;
@@ -463,12 +465,21 @@ int runWeb(const HostOptions& options, const std::function<std::unique_ptr<engin
         return code;
     }
 
+    if (!run.options.recordFile.empty()) {
+        std::string error;
+        if (!run.recorder.open(run.options.recordFile, &error)) {
+            std::fprintf(stderr, "crustaroo: %s\n", error.c_str());
+            reportRunEnd(2, error);
+            return 2;
+        }
+    }
     engine::AudioEngine::getInstance().setBackend(std::make_unique<WebAudioBackend>());
     checkKeptByTheDatabase();   // (a test run's frames leave the page no time to answer between them)
     if (!run.app->applicationDidFinishLaunching()) {
         reportRunEnd(1, "the application did not start");
         return 1;
     }
+    run.recorder.start(getHostOptions());   // the seed in use, which came from the clock
     listenToPage(run);
     pageStarted();
     emscripten_set_main_loop_arg(animationFrame, &run, 0, EM_FALSE);

@@ -79,7 +79,9 @@ export async function launch() {
 export async function playScript(page, address, { script, seed, screen, extra = [] }) {
   await page.goto(address + "?test");
   await page.waitForFunction(() => window.crustarooPage && window.crustarooPage.waitingForTest);
-  const args = ["--trace", "--seed", String(seed), "--screen", screen, ...extra];
+  // No seed or screen: the script's own header lines give them (a recording's do).
+  const args = ["--trace", ...(seed == null ? [] : ["--seed", String(seed)]), ...(screen == null ? [] : ["--screen", screen]),
+                ...extra];
   await page.evaluate(([args, script]) => window.postMessage({ crustaroo: { args, script } }, location.origin),
                       [args, script]);
   const ended = await page.evaluate(() => window.crustarooPage.done);

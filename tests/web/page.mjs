@@ -189,6 +189,45 @@ const cases = {
     check(!files.includes("IMGE_1.png"), "the refused picture stayed in the page's files: " + files.join(" "));
   },
 
+  // ?record writes the page's touches as a script, as the desktop's --record does: played again
+  // in the test mode it gives the same scenes and sounds as the page played by touch.
+  async record({ context, address }) {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await openGame(page, address, "?trace&record");
+    await nextFrames(page, 90);
+    await touchTap(cdp, page, await locate(page, "play-button"));
+    await waitForTrace(page, /"event":"scene","name":"TronBanhScene"/);
+    await nextFrames(page, 30);
+    const from = await locate(page, "tray-item-0"), to = await locate(page, "bowl");
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: from.x, y: from.y, id: 1 }] });
+    for (let step = 1; step <= 12; ++step) {
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{
+        x: from.x + ((to.x - from.x) * step) / 12, y: from.y + ((to.y - from.y) * step) / 12, id: 1 }] });
+      await nextFrames(page, 1);
+    }
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    const landed = await waitForTrace(page, /"event":"sound","file":"cf_sound_(drip|flour|butter|sugar|egg)\.mp3"/);
+    await touchTap(cdp, page, { x: 5, y: 5 });   // one more touch: the recording has every frame up to the landing
+    const recording = await page.evaluate(() => window.crustarooPage.recording());
+    check(recording && /^seed \d+$/m.test(recording) && /^down /m.test(recording), "no recording: " + recording);
+    const played = await page.evaluate(() => window.crustarooPage.trace);
+    const events = (lines) => lines.filter((l) => /"event":"(scene|sound)"/.test(l)).map((l) => l.replace(/"frame":\d+,?/, ""));
+    // Played again on a browser of its own: the same empty storage the recorded game began with.
+    const other = await launch();
+    let replay;
+    try {
+      replay = await playScript(await other.context.newPage(), address, { script: recording, seed: null, screen: null });
+    } finally {
+      await other.close();
+    }
+    check(replay.code === 0, "the recording did not play again: " + replay.failure);
+    const want = events(played.slice(0, landed.index + 1));
+    const got = events(replay.trace).slice(0, want.length);
+    check(JSON.stringify(got) === JSON.stringify(want),
+          "the recording played again differs:\n  page:   " + want.join("\n          ") + "\n  replay: " + got.join("\n          "));
+  },
+
   // A save cut short by closing the page, at several moments after the tap: what storage holds
   // afterwards is each picture whole, or none; the game opens again and plays.
   async closed({ context, address }) {

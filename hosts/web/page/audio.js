@@ -131,7 +131,7 @@ window.crustarooAudio = (function () {
       audio.context.resume().then(startMusic, () => {});
     },
     play(path, loop, pitch, pan, gain) {
-      if (!audio.context) return -1;
+      if (!audio.opened) return -1;
       const channel = takeChannel();
       if (channel < 0) return -1;
       const c = audio.channels[channel];
@@ -139,6 +139,10 @@ window.crustarooAudio = (function () {
       c.token = token;
       c.loop = loop;
       c.started = audio.startOrder++;
+      if (!audio.context) {   // before the graph (and the first touch): taken, and not heard
+        if (!loop) c.token = 0;
+        return channel;
+      }
       const asked = audio.context.currentTime;
       const start = (decoded) => {
         // Not heard before the first touch, nor late: a sound decoded after its moment passed is dropped.

@@ -11,6 +11,7 @@
   const testMode = params.has("test");
   const DATA = "/data";
   const SCRIPT = "/run/test.script";
+  const RECORDING = "/run/recording.script";
   const canvas = document.getElementById("canvas");
   const loading = document.getElementById("loading");
   const progress = document.getElementById("progress");
@@ -144,24 +145,39 @@
         _free(out);
       }
     },
+    // With ?record: the script of this page's touches so far (the headless program, or this
+    // page's ?test mode, plays it again), or null; downloadRecording() offers it as a file.
+    recording() {
+      try { return FS.readFile(RECORDING, { encoding: "utf8" }); } catch (e) { return null; }
+    },
+    downloadRecording() {
+      const text = page.recording();
+      if (text === null) return false;
+      offerDownload(new Blob([text], { type: "text/plain" }), "crustaroo-recording.script");
+      return true;
+    },
     // A saved picture as a PNG file the browser downloads.
     downloadPicture(name) {
       if (!/^[A-Za-z0-9_-]+\.png$/.test(name)) return false;
       let bytes;
       try { bytes = FS.readFile(DATA + "/" + name); } catch (e) { return false; }
-      const link = document.createElement("a");
-      link.href = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
-      link.download = "crustaroo-" + name;
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      offerDownload(new Blob([bytes], { type: "image/png" }), "crustaroo-" + name);
       return true;
     },
   };
   const fitted = { key: "" };
   const sync = { running: false, wanted: false, scheduled: false, waiting: [], started: 0, storing: [] };
   window.crustarooPage = page;
+
+  function offerDownload(blob, fileName) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = fileName;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
 
   function downloadPictures() {
     let names = [];
@@ -295,7 +311,9 @@
     if (!testMode) {
       // ?trace: the game's events gather in crustarooPage.trace, for tests of the page as played.
       const traced = params.has("trace") ? ["--trace"] : [];
-      load(args.concat(["--screen", shapeForWindow()], traced), {});
+      // ?record: the touches are written as a script, as the desktop's --record does (see recording()).
+      const recorded = params.has("record") ? ["--record", RECORDING] : [];
+      load(args.concat(["--screen", shapeForWindow()], traced, recorded), {});
       return;
     }
     // Only a message from this page itself starts a test.
