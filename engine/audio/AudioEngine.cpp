@@ -97,7 +97,7 @@ void AudioEngine::stepFades(float dt) {
         }
         fade.elapsed += dt;
         float gain = fade.from * (1.0f - fade.elapsed / fade.seconds);
-        if (gain <= 0) {
+        if (gain <= 1e-3f) {   // the last step lands on silence, whatever the rounding of the frames
             gain = 0;
             fade.silent = true;
         }
