@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <chrono>
@@ -431,6 +432,34 @@ TEST_F(SdlAudioTest, PauseAllHoldsTheMixerUntilResumeAll) {
     for (int wait = 0; wait < 500 && audio().isEffectPlaying(pop); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(audio().isEffectPlaying(pop)) << "let go, it plays out";
+}
+
+// The mixer's own volumes follow the engine's fade and duck: a stopped loop turns down to 0 and
+// halts, the music steps back and comes up again.
+TEST_F(SdlAudioTest, AFadeAndADuckReachTheMixersVolumes) {
+    SdlMixerBackend& backend = useSdl(2);
+    if (!backend.open()) GTEST_SKIP() << "SDL's dummy audio driver is unavailable";
+    audio().playBackgroundMusic("sizzle.wav", true);
+    const int sizzle = audio().playEffect("sizzle.wav", true);   // a loop never plays out by itself
+    const int jingle = audio().playEffect("sizzle.wav", true);
+    ASSERT_GT(sizzle, 0);
+    ASSERT_GT(jingle, sizzle);
+    EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME);
+    audio().duckMusicUnder(jingle, 0.25f, 5.0f, 0.1f, 0.1f);
+    audio().stopEffect(sizzle, 0.1f);
+    std::vector<int> volumes;
+    for (int frame = 0; frame < 12 && Mix_Playing(0); ++frame) {
+        audio().update(1.0f / 60);
+        volumes.push_back(Mix_Volume(0, -1));
+    }
+    EXPECT_EQ(Mix_Playing(0), 0) << "halted once silent";
+    ASSERT_GE(volumes.size(), 6u);
+    EXPECT_TRUE(std::is_sorted(volumes.rbegin(), volumes.rend())) << "turned down step by step";
+    EXPECT_EQ(volumes.back(), 0);
+    EXPECT_EQ(Mix_VolumeMusic(-1), static_cast<int>(std::lround(0.25 * MIX_MAX_VOLUME))) << "the music under the jingle";
+    audio().stopEffect(jingle);
+    for (int frame = 0; frame < 12; ++frame) audio().update(1.0f / 60);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME) << "and back";
 }
 
 TEST_F(SdlAudioTest, WithoutADeviceItLogsOnceAndCarriesOnSilently) {
