@@ -134,7 +134,8 @@ def main():
     sox(mix, wet, "reverb", 35, 50, 70, "lowpass", 9000)
     loop = os.path.join(work, "loop.wav")
     sox(wet, loop, "trim", "%ds" % (BARS * BAR), "%ds" % (BARS * BAR))
-    # Level by loudness, not peak: aim at RMS -24 dBFS, then keep the peak at -3 dBFS at most.
+    # A master at a sane level (RMS -24 dBFS, the peak at -3 dBFS at most); the asset pipeline
+    # then sets its place in the mix with one gain.
     res = subprocess.run(["sox", loop, "-n", "stats"], capture_output=True, text=True)
     rms = pk = None
     for line in res.stderr.splitlines():

@@ -16,6 +16,9 @@ public:
     virtual int playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) = 0;
     virtual void stopChannel(int channel) = 0;
     virtual bool isChannelPlaying(int channel) = 0;
+    // The loudness of what plays on the channel from now on, 0..1 (the AudioEngine steps it
+    // frame by frame for a fade). The next effect on the channel sets its own.
+    virtual void setChannelGain(int channel, float gain) = 0;
     virtual void stopAllEffects() = 0;
     virtual void preloadEffect(const std::string& file) = 0;
     // Holds every effect channel where it is (the app went to the background) and lets them go
@@ -30,6 +33,8 @@ public:
     virtual void pauseMusic() = 0;
     virtual void resumeMusic() = 0;
     virtual bool isMusicPlaying() = 0;   // false while paused
+    // The music channel's loudness, 0..1, kept across tracks; 1 until set.
+    virtual void setMusicGain(float gain) = 0;
 };
 
 }  // namespace engine

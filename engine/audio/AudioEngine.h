@@ -23,7 +23,10 @@ public:
     // Effects. gain 0..1, pan -1..1, pitch 1 = as recorded. Emits a "sound" event.
     int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                    float gain = 1.0f);
-    void stopEffect(int handle);   // emits "sound-stop" for a live handle
+    // Emits "sound-stop" for a live handle, at once. With fadeSeconds the sound does not stop
+    // dead (a click) but fades out over that time, frame by frame (update()), then stops; the
+    // handle is no longer live from the call on, and its channel is free once the fade is done.
+    void stopEffect(int handle, float fadeSeconds = 0.0f);
     // Whether the handle's sound still plays (false once stopped, played out or pushed off).
     bool isEffectPlaying(int handle);
     void stopAllEffects();
@@ -36,6 +39,18 @@ public:
     void pauseBackgroundMusic();
     void resumeBackgroundMusic();
     bool isBackgroundMusicPlaying();   // false while paused
+
+    // The music goes down to `level` (0..1) over fadeSeconds while the effect of `handle` plays,
+    // for at most holdSeconds (a backend that cannot tell when a sound ends still lets the music
+    // back), then comes back up over riseSeconds. Several at once: the lowest level holds.
+    // A handle that is not live ducks nothing.
+    void duckMusicUnder(int handle, float level, float holdSeconds, float fadeSeconds = 0.15f,
+                        float riseSeconds = 0.5f);
+    float getMusicGain() const { return musicGain_; }   // what the music plays at now, 0..1
+
+    // Steps fades and ducking by dt seconds of game time; the frame loop calls it once a frame.
+    // Nothing moves while paused all.
+    void update(float dt);
 
     // The app went to the background: every effect and the music hold where they are, and
     // resumeAll() lets them go on. Music the game had paused or stopped itself stays so; music
@@ -56,6 +71,27 @@ private:
     int channelOfHandle(int handle) const;   // -1 when the handle is not live
     bool pausedAll_ = false;
     bool musicToResume_ = false;   // while paused all: whether the music goes on at resumeAll()
+
+    // The gain each channel's sound was started at or has been faded to.
+    std::vector<float> gainOnChannel_;
+    struct Fade {
+        int channel = -1;
+        float from = 1, seconds = 0, elapsed = 0;
+        bool silent = false;   // at gain 0 since the last step: stopped at the next
+    };
+    std::vector<Fade> fades_;   // room kept: a fade in a steady frame allocates nothing
+    void dropFade(int channel);
+    void stepFades(float dt);
+
+    struct Duck {
+        int handle = -1;
+        float level = 1, left = 0, fadeSeconds = 0, riseSeconds = 0;
+    };
+    std::vector<Duck> ducks_;
+    float musicGain_ = 1.0f;
+    float riseSeconds_ = 0.5f;   // of the duck that ended last: how the music comes back
+    float riseSwing_ = 1.0f;
+    void stepMusicGain(float dt);
 };
 
 }  // namespace engine

@@ -58,7 +58,7 @@ int RecordingBackend::playEffect(const std::string& file, bool loop, float pitch
     call.gain = gain;
     if (!findFile(file)) return -1;
     int channel = takeChannel();
-    channels_[channel] = {true, loop, ++playCount_};
+    channels_[channel] = {true, loop, ++playCount_, gain};
     call.channel = channel;
     return channel;
 }
@@ -70,6 +70,18 @@ void RecordingBackend::stopChannel(int channel) {
 
 bool RecordingBackend::isChannelPlaying(int channel) {
     return channel >= 0 && channel < static_cast<int>(channels_.size()) && channels_[channel].busy;
+}
+
+void RecordingBackend::setChannelGain(int channel, float gain) {
+    Call& call = record("setChannelGain");
+    call.channel = channel;
+    call.gain = gain;
+    if (channel >= 0 && channel < static_cast<int>(channels_.size())) channels_[channel].gain = gain;
+}
+
+float RecordingBackend::getChannelGain(int channel) const {
+    if (channel < 0 || channel >= static_cast<int>(channels_.size()) || !channels_[channel].busy) return 0;
+    return channels_[channel].gain;
 }
 
 void RecordingBackend::finishChannel(int channel) {
@@ -126,5 +138,10 @@ void RecordingBackend::resumeMusic() {
 }
 
 bool RecordingBackend::isMusicPlaying() { return musicPlaying_ && !musicPaused_; }
+
+void RecordingBackend::setMusicGain(float gain) {
+    record("setMusicGain").gain = gain;
+    musicGain_ = gain;
+}
 
 }  // namespace engine

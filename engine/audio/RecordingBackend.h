@@ -15,13 +15,14 @@ class RecordingBackend final : public AudioBackend {
 public:
     struct Call {
         double time = 0;     // game time in seconds
-        std::string op;      // "playEffect", "stopChannel", "stopAllEffects", "preloadEffect",
-                             // "pauseAllEffects", "resumeAllEffects", "preloadMusic", "playMusic",
-                             // "stopMusic", "pauseMusic", "resumeMusic"
+        std::string op;      // "playEffect", "stopChannel", "setChannelGain", "stopAllEffects",
+                             // "preloadEffect", "pauseAllEffects", "resumeAllEffects",
+                             // "preloadMusic", "playMusic", "stopMusic", "pauseMusic",
+                             // "resumeMusic", "setMusicGain"
         std::string file;    // for the calls that take one
         bool loop = false;
-        float pitch = 1, pan = 0, gain = 1;
-        int channel = -1;    // the channel played on or stopped; -1 when nothing started
+        float pitch = 1, pan = 0, gain = 1;   // gain: also of setChannelGain and setMusicGain
+        int channel = -1;    // the channel played on, stopped or set; -1 when nothing started
     };
 
     // As many channels as the SDL backend mixes by default, so channel reuse looks the same.
@@ -31,6 +32,7 @@ public:
     int playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
     void stopChannel(int channel) override;
     bool isChannelPlaying(int channel) override;
+    void setChannelGain(int channel, float gain) override;
     void stopAllEffects() override;
     void preloadEffect(const std::string& file) override;
     void pauseAllEffects() override;
@@ -42,6 +44,7 @@ public:
     void pauseMusic() override;
     void resumeMusic() override;
     bool isMusicPlaying() override;
+    void setMusicGain(float gain) override;
 
     // The calls so far, oldest first. A long run keeps the latest ones only: when kKeptCalls are
     // held, the older half goes, so an hour of games does not grow the list.
@@ -52,12 +55,16 @@ public:
     void finishChannel(int channel);
     const std::string& getMusicFile() const { return musicFile_; }
     bool areEffectsPaused() const { return effectsPaused_; }
+    // What a mixer would play at now: the channel's gain (0 for a free channel), the music's.
+    float getChannelGain(int channel) const;
+    float getMusicGain() const { return musicGain_; }
 
 private:
     struct Channel {
         bool busy = false;
         bool loop = false;
         unsigned long startOrder = 0;
+        float gain = 1;
     };
     Call& record(std::string op, std::string file = {});
     bool findFile(const std::string& file);
@@ -74,6 +81,7 @@ private:
     bool musicPlaying_ = false;
     bool musicPaused_ = false;
     bool effectsPaused_ = false;
+    float musicGain_ = 1;
 };
 
 }  // namespace engine

@@ -13,6 +13,8 @@ namespace engine {
 namespace {
 constexpr int kSampleRate = 44100;
 constexpr int kChunkFrames = 1024;   // about 23 ms of latency at 44.1 kHz
+
+int mixerVolume(float gain) { return static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 }  // namespace
 
 SdlMixerBackend::SdlMixerBackend(int channelCount)
@@ -53,6 +55,7 @@ bool SdlMixerBackend::open() {
         return false;
     }
     Mix_AllocateChannels(channelCount_);
+    Mix_VolumeMusic(mixerVolume(musicGain_));
     opened_ = true;
     return true;
 }
@@ -118,7 +121,7 @@ int SdlMixerBackend::playEffect(const std::string& file, bool loop, float pitch,
     pan = std::clamp(pan, -1.0f, 1.0f);
     auto side = [](float level) { return static_cast<Uint8>(std::lround(255 * std::min(1.0f, level))); };
     Mix_SetPanning(channel, side(1 - pan), side(1 + pan));   // 255/255 at the centre removes the effect
-    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    Mix_Volume(channel, mixerVolume(gain));
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
         log::warn("audio: cannot play '", file, "' (", Mix_GetError(), ")");
         return -1;
@@ -135,6 +138,11 @@ void SdlMixerBackend::stopChannel(int channel) {
 bool SdlMixerBackend::isChannelPlaying(int channel) {
     if (silent_) return silent_->isChannelPlaying(channel);
     return opened_ && channel >= 0 && channel < channelCount_ && Mix_Playing(channel);
+}
+
+void SdlMixerBackend::setChannelGain(int channel, float gain) {
+    if (silent_) return silent_->setChannelGain(channel, gain);
+    if (opened_ && channel >= 0 && channel < channelCount_) Mix_Volume(channel, mixerVolume(gain));
 }
 
 void SdlMixerBackend::stopAllEffects() {
@@ -195,6 +203,12 @@ void SdlMixerBackend::resumeMusic() {
 bool SdlMixerBackend::isMusicPlaying() {
     if (silent_) return silent_->isMusicPlaying();
     return opened_ && Mix_PlayingMusic() && !Mix_PausedMusic();
+}
+
+void SdlMixerBackend::setMusicGain(float gain) {
+    musicGain_ = gain;
+    if (silent_) return silent_->setMusicGain(gain);
+    if (opened_) Mix_VolumeMusic(mixerVolume(gain));
 }
 
 }  // namespace engine

@@ -32,6 +32,7 @@ public:
     int playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
     void stopChannel(int channel) override;
     bool isChannelPlaying(int channel) override;
+    void setChannelGain(int channel, float gain) override;
     void stopAllEffects() override;
     void preloadEffect(const std::string& file) override;
     void pauseAllEffects() override;
@@ -43,6 +44,7 @@ public:
     void pauseMusic() override;
     void resumeMusic() override;
     bool isMusicPlaying() override;
+    void setMusicGain(float gain) override;
 
 private:
     struct Channel {
@@ -63,6 +65,7 @@ private:
     std::map<std::string, Mix_Music*> music_;
     std::vector<Channel> channels_;
     unsigned long playCount_ = 0;
+    float musicGain_ = 1;   // set again when the device opens after it was asked for
     std::set<std::string> missingReported_;
 };
 

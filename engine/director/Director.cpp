@@ -9,6 +9,7 @@
 #endif
 
 #include "engine/actions/ActionManager.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/system/Log.h"
 #include "engine/system/Trace.h"
 #include "engine/input/TouchDispatcher.h"
@@ -141,6 +142,7 @@ void Director::mainLoop(float dt, FrameDrawing drawing) {
     ++totalFrames_;
     actionManager_->update(dt);
     scheduler_->update(dt);
+    AudioEngine::getInstance().update(dt);   // fades and ducking, after what the frame played or stopped
     applyPendingScene();
     if (drawing == FrameDrawing::Draw) drawScene();
     runDeferredWork();

@@ -1,6 +1,7 @@
 #include "game/services/SoundManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
@@ -16,6 +17,26 @@ namespace {
 constexpr const char* kMusicSwitchKey = "ninja_music_opt";
 constexpr const char* kSoundSwitchKey = "ninja_sound_opt";
 constexpr size_t kEffectsBeforeForgetting = 64;   // a long visit drops handles that have ended
+
+// The jingles, each with its length in seconds (assets/manifest.tsv): the music steps back while
+// one plays, and comes back at its end even where the player cannot tell when a sound ends.
+struct Jingle {
+    const char* file;
+    float seconds;
+};
+constexpr Jingle kJingles[] = {
+    {"magic-chime-06.mp3", 1.4f},
+    {"CompletedDishMusic_CF.mp3", 2.6f},
+    {"cf_sound_microwaveding.mp3", 1.2f},
+};
+constexpr float kDuckFadeSeconds = 0.15f;
+constexpr float kDuckRiseSeconds = 0.6f;
+
+float jingleSeconds(const char* file) {
+    for (const Jingle& jingle : kJingles)
+        if (std::strcmp(jingle.file, file) == 0) return jingle.seconds;
+    return 0;
+}
 }  // namespace
 
 SoundManager* SoundManager::sharedSoundManager() {
@@ -47,7 +68,10 @@ int SoundManager::startEffect(const char* file) {
         engine::trace::emit("sound", {{"file", file}, {"handle", -1}});   // asked for, not started
         return -1;
     }
-    return audio_->playEffect(file, false, 1.0f, 0.0f, effectsGain_);
+    const int handle = audio_->playEffect(file, false, 1.0f, 0.0f, effectsGain_);
+    if (const float seconds = jingleSeconds(file); seconds > 0)
+        audio_->duckMusicUnder(handle, kMusicUnderJingle, seconds, kDuckFadeSeconds, kDuckRiseSeconds);
+    return handle;
 }
 
 void SoundManager::setSoundEnabled(bool enabled) {
@@ -78,7 +102,7 @@ int SoundManager::playSound(const char* file) {
 int SoundManager::playSoundBeyondScene(const char* file) { return startEffect(file); }
 
 void SoundManager::stopSound(int handle) {
-    if (handle != -1) audio_->stopEffect(handle);
+    if (handle != -1) audio_->stopEffect(handle, kCutFadeSeconds);
 }
 
 void SoundManager::forgetEndedEffects() {
@@ -88,7 +112,7 @@ void SoundManager::forgetEndedEffects() {
 void SoundManager::stopEffects(std::vector<int>& handles) {
     std::vector<int> stopping;
     stopping.swap(handles);
-    for (int handle : stopping) audio_->stopEffect(handle);   // an ended one stops nothing
+    for (int handle : stopping) audio_->stopEffect(handle, kCutFadeSeconds);   // an ended one stops nothing
     stopping.clear();
     if (handles.empty()) handles.swap(stopping);   // the list keeps its room
 }

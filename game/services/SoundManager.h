@@ -2,7 +2,9 @@
 // at creation), remembers the music track asked for so it can be paused and resumed, and stops a
 // long effect by the handle playSound gave. A file that cannot be loaded simply plays nothing.
 // Every effect and repeat belongs to the scene being shown: leaveScene() ends them all, so
-// nothing a station started sounds on into the next one.
+// nothing a station started sounds on into the next one. A sound it ends is faded out over
+// kCutFadeSeconds, never cut dead, and the music steps back under the jingles (the title's
+// chime, the finished dish, the oven's bell) while they play.
 #pragma once
 
 #include <map>
@@ -21,9 +23,12 @@ class SoundManager {
 public:
     static SoundManager* sharedSoundManager();
 
+    static constexpr float kCutFadeSeconds = 0.05f;   // a stopped effect fades out over this
+    static constexpr float kMusicUnderJingle = 0.35f;   // the music's gain while a jingle plays (-9 dB)
+
     // The effect's handle, or -1 when effects are off (nothing is played then).
     int playSound(const char* file);
-    // Stops the effect of a handle playSound gave; -1 (nothing was started) is ignored, and a
+    // Stops (fades out) the effect of a handle playSound gave; -1 (nothing was started) is ignored, and a
     // handle whose effect has ended is harmless (handles are never reused).
     void stopSound(int handle);
     // For the sound of a scene change itself (the slide): it is heard over the next scene and is

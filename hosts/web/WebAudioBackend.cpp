@@ -28,6 +28,9 @@ EM_JS(void, webAudioStop, (int channel), {
 EM_JS(int, webAudioIsPlaying, (int channel), {
     return typeof crustarooAudio !== "undefined" && crustarooAudio.isPlaying(channel) ? 1 : 0;
 });
+EM_JS(void, webAudioSetGain, (int channel, float gain), {
+    if (typeof crustarooAudio !== "undefined") crustarooAudio.setGain(channel, gain);
+});
 EM_JS(void, webAudioStopAll, (), {
     if (typeof crustarooAudio !== "undefined") crustarooAudio.stopAll();
 });
@@ -45,6 +48,9 @@ EM_JS(void, webAudioStopMusic, (), {
 });
 EM_JS(void, webAudioHoldMusic, (int held), {
     if (typeof crustarooAudio !== "undefined") crustarooAudio.holdMusic(!!held);
+});
+EM_JS(void, webAudioSetMusicGain, (float gain), {
+    if (typeof crustarooAudio !== "undefined") crustarooAudio.setMusicGain(gain);
 });
 EM_JS(int, webAudioIsMusicPlaying, (), {
     return typeof crustarooAudio !== "undefined" && crustarooAudio.isMusicPlaying() ? 1 : 0;
@@ -75,6 +81,8 @@ void WebAudioBackend::stopChannel(int channel) { webAudioStop(channel); }
 
 bool WebAudioBackend::isChannelPlaying(int channel) { return webAudioIsPlaying(channel) != 0; }
 
+void WebAudioBackend::setChannelGain(int channel, float gain) { webAudioSetGain(channel, gain); }
+
 void WebAudioBackend::stopAllEffects() { webAudioStopAll(); }
 
 void WebAudioBackend::preloadEffect(const std::string& file) {
@@ -104,5 +112,7 @@ void WebAudioBackend::pauseMusic() { webAudioHoldMusic(1); }
 void WebAudioBackend::resumeMusic() { webAudioHoldMusic(0); }
 
 bool WebAudioBackend::isMusicPlaying() { return webAudioIsMusicPlaying() != 0; }
+
+void WebAudioBackend::setMusicGain(float gain) { webAudioSetMusicGain(gain); }
 
 }  // namespace hosts

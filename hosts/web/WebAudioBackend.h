@@ -18,6 +18,7 @@ public:
     int playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
     void stopChannel(int channel) override;
     bool isChannelPlaying(int channel) override;
+    void setChannelGain(int channel, float gain) override;
     void stopAllEffects() override;
     void preloadEffect(const std::string& file) override;
     void pauseAllEffects() override;
@@ -29,6 +30,7 @@ public:
     void pauseMusic() override;
     void resumeMusic() override;
     bool isMusicPlaying() override;
+    void setMusicGain(float gain) override;
 };
 
 }  // namespace hosts

@@ -4,6 +4,8 @@
 usage: check_assets.py files    MANIFEST ASSET_DIR   every listed file is there, decodes, has its size
        check_assets.py rules    MANIFEST ASSET_DIR   sizes, alpha and registration the game's logic needs
        check_assets.py names    MANIFEST GAME_DIR    every asset name the game's code uses is listed
+       check_assets.py mix      MANIFEST ASSET_DIR   the loudness table covers every sound, holds what the
+                                                     files measure, and the effects and music sit as mixed
 Exits 0 on success, 1 listing every failure (each naming its file), 77 when there is nothing to check.
 """
 import base64
@@ -22,6 +24,7 @@ import xml.etree.ElementTree as ET
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "assets", "tools"))
 import pngio  # noqa: E402
+import loudness  # noqa: E402
 
 SKIP = 77
 failures = []
@@ -219,7 +222,7 @@ def check_files(rows, adir):
     for tex, plist in embedded.items():
         fail(tex, "is not embedded in %s" % plist)
     # CMake's own files appear here when the asset folder doubles as the subdirectory's build folder.
-    listed = set(names) | {"contact-sheet.png", "Makefile", "cmake_install.cmake", "CTestTestfile.cmake"}
+    listed = set(names) | {"contact-sheet.png", "loudness.tsv", "Makefile", "cmake_install.cmake", "CTestTestfile.cmake"}
     for f in sorted(os.listdir(adir)):
         if f not in listed and not os.path.isdir(os.path.join(adir, f)):
             fail(f, "is in the asset folder but not in the manifest")
@@ -480,6 +483,63 @@ def check_rules(rows, adir):
             fail(name, "chained every %.1f s, so it may last at most that long" % period)
 
 
+# --- the mix ---------------------------------------------------------------------------------------
+
+EFFECT_SPREAD_DB = 3.0      # the loudest effect at most this much over the quietest
+MUSIC_UNDER_DB = 8.0        # the music at least this much under the quietest effect
+TABLE_MATCH_DB = 0.15       # the table against a fresh measure of the file
+
+
+def read_loudness_table(path):
+    rows = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or line.startswith("name\t") or not line.strip():
+                continue
+            name, kind, loud, peak, rms100 = line.rstrip("\n").split("\t")
+            rows[name] = {"kind": kind, "loudness": float(loud), "peak": float(peak), "rms100": float(rms100)}
+    return rows
+
+
+def check_mix(rows, adir):
+    table_path = os.path.join(adir, "loudness.tsv")
+    if not os.path.isfile(table_path):
+        fail("loudness.tsv", "missing from %s: the assets build writes it" % adir)
+        return
+    table = read_loudness_table(table_path)
+    sounds = [r["name"] for r in rows if r["kind"] in ("mp3", "wav") and r["ship"] == "yes"]
+    for name in sounds:
+        if name not in table:
+            fail(name, "has no row in loudness.tsv")
+    for name in table:
+        if name not in sounds:
+            fail(name, "is in loudness.tsv but is not a shipped sound")
+    for name in sorted(set(sounds) & set(table)):
+        row = table[name]
+        if row["kind"] != loudness.kind_of(name):
+            fail(name, "is listed as %s, should be %s" % (row["kind"], loudness.kind_of(name)))
+        path = os.path.join(adir, name)
+        if not os.path.isfile(path):
+            continue   # reported by the files check
+        now = loudness.measure(path)["loudness"]
+        if abs(now - row["loudness"]) > TABLE_MATCH_DB:
+            fail(name, "measures %.1f dB, loudness.tsv says %.1f: the table is stale" % (now, row["loudness"]))
+    effects = {n: r["loudness"] for n, r in table.items() if r["kind"] == "effect" and n in sounds}
+    music = {n: r["loudness"] for n, r in table.items() if r["kind"] == "music" and n in sounds}
+    if not effects:
+        fail("loudness.tsv", "lists no effects")
+        return
+    quiet = min(effects, key=effects.get)
+    loud = max(effects, key=effects.get)
+    if effects[loud] - effects[quiet] > EFFECT_SPREAD_DB:
+        fail(loud, "at %.1f dB is %.1f dB louder than %s (%.1f dB); effects stay within %.0f dB"
+             % (effects[loud], effects[loud] - effects[quiet], quiet, effects[quiet], EFFECT_SPREAD_DB))
+    for name, level in music.items():
+        if level > effects[quiet] - MUSIC_UNDER_DB:
+            fail(name, "at %.1f dB is only %.1f dB under %s (%.1f dB); the music sits at least %.0f dB under every effect"
+                 % (level, effects[quiet] - level, quiet, effects[quiet], MUSIC_UNDER_DB))
+
+
 # --- names used by the game's code -------------------------------------------------------------------
 
 SOURCE_EXT = (".cpp", ".cc", ".cxx", ".h", ".hpp", ".hh", ".inl", ".ipp", ".java", ".kt", ".mm", ".m")
@@ -560,7 +620,7 @@ def check_names(rows, gdir):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("files", "rules", "names"):
+    if len(sys.argv) != 4 or sys.argv[1] not in ("files", "rules", "names", "mix"):
         sys.stderr.write(__doc__)
         return 2
     mode, manifest, target = sys.argv[1:]
@@ -575,7 +635,7 @@ def main():
         if not os.path.isdir(target):
             print("asset folder %s missing: build the 'assets' target first" % target)
             return 1
-        (check_files if mode == "files" else check_rules)(rows, target)
+        {"files": check_files, "rules": check_rules, "mix": check_mix}[mode](rows, target)
         checked = "%d manifest entries" % len(rows)
     for f in failures:
         print("FAIL " + f)

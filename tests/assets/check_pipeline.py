@@ -86,6 +86,91 @@ if res.returncode != 77:
     failures += 1
     print("FAIL name scan without game sources: exit %d, expected the skip code 77" % res.returncode)
 
-total = len(cases) + 3
+# The loudness measure: a short burst counts for its share of the 400 ms window, and a mono sound
+# (heard on both speakers) reads as the same sound in stereo.
+import loudness  # noqa: E402
+import sound  # noqa: E402
+
+
+def sox(*args):
+    res = subprocess.run(["sox"] + [str(a) for a in args], capture_output=True, text=True)
+    if res.returncode != 0:
+        raise SystemExit("sox failed: %s" % res.stderr)
+
+
+def measured(path):
+    return loudness.measure(path)["loudness"]
+
+
+sox("-n", "-r", 44100, "-c", 1, "-b", 16, os.path.join(work, "long.wav"), "synth", 0.4, "sine", 1000, "gain", -20)
+sox("-n", "-r", 44100, "-c", 1, "-b", 16, os.path.join(work, "burst.wav"), "synth", 0.1, "sine", 1000, "gain", -20)
+sox(os.path.join(work, "long.wav"), "-c", 2, os.path.join(work, "dual.wav"))
+long_db, burst_db, dual_db = (measured(os.path.join(work, n)) for n in ("long.wav", "burst.wav", "dual.wav"))
+measure_cases = 3
+if abs((long_db - burst_db) - 6.02) > 0.2:
+    failures += 1
+    print("FAIL loudness: a 0.1 s burst reads %.2f dB under the same 0.4 s tone, expected 6.0" % (long_db - burst_db))
+if abs(long_db - dual_db) > 0.1:
+    failures += 1
+    print("FAIL loudness: mono reads %.2f dB, the same on two channels %.2f dB" % (long_db, dual_db))
+if not -20.8 < long_db < -19.7:
+    failures += 1
+    print("FAIL loudness: a 1 kHz tone peaking at -20 dBFS reads %.2f dB, expected about -20.3" % long_db)
+
+# Levelling: a soft tick and a loud noise both come out at the effects' loudness; a click train
+# too sparse to get there without clipping stops the pipeline, naming its recipe.
+soft = put("soft.sh", "sox -n -r 44100 -c 1 -b 16 \"$1\" synth 0.09 pluck A5 fade q 0.002 0.09 0.06 norm -30\n")
+loud = put("loud.sh", "sox -n -r 44100 -c 1 -b 16 \"$1\" synth 0.5 pinknoise fade q 0.01 0.5 0.2 norm -2\n")
+sparse = put("sparse.sh", "sox -n -r 44100 -c 1 -b 16 \"$1\" synth 0.95 square 15 gain -20 highpass 2500 "
+                          "fade q 0.005 0.95 0.02 norm -3\n")
+for recipe, secs in ((soft, "0.09"), (loud, "0.5")):
+    out = os.path.join(work, os.path.basename(recipe).replace(".sh", ".wav"))
+    res = run(os.path.join(tools, "sound.py"), recipe, out, secs, work)
+    level = measured(out) if res.returncode == 0 else None
+    if level is None or abs(level - sound.EFFECT_LOUDNESS) > 0.3:
+        failures += 1
+        print("FAIL levelling %s: exit %d, %s dB (the effects sit at %.1f): %s"
+              % (recipe, res.returncode, level, sound.EFFECT_LOUDNESS, res.stderr.strip()))
+res = run(os.path.join(tools, "sound.py"), sparse, os.path.join(work, "sparse.wav"), "0.95", work)
+if res.returncode == 0 or sparse not in res.stderr or "peaks" not in res.stderr:
+    failures += 1
+    print("FAIL sparse click train: exit %d, stderr %r (should fail naming %s)" % (res.returncode, res.stderr.strip(), sparse))
+
+# The mix check on a small asset folder: one effect 4 dB over the other and the music only 5 dB
+# under the quieter one are both named; levelled, the folder passes.
+mixdir = os.path.join(work, "mix")
+os.makedirs(mixdir)
+mix_manifest = put("mix-manifest.tsv", "".join("%s\t%s\t0.5s\t-\tsound:x\tyes\n" % (n, n[-3:])
+                                               for n in ("tick.wav", "bell.wav", "music.mp3")))
+
+
+def make_mix(tick_gain, bell_gain, music_gain):
+    for name, gain in (("tick", tick_gain), ("bell", bell_gain)):
+        sox("-n", "-r", 44100, "-c", 1, "-b", 16, os.path.join(mixdir, name + ".wav"), "synth", 0.5, "sine", 880, "gain", gain)
+    sox("-n", "-r", 44100, "-c", 2, "-b", 16, os.path.join(work, "music.wav"), "synth", 0.5, "sine", 440, "gain", music_gain)
+    res = subprocess.run(["lame", "--quiet", "--cbr", "-m", "j", "-b", "160", os.path.join(work, "music.wav"),
+                          os.path.join(mixdir, "music.mp3")], capture_output=True, text=True)
+    if res.returncode != 0:
+        raise SystemExit("lame failed: %s" % res.stderr)
+    loudness.write_table(os.path.join(mixdir, "loudness.tsv"), [os.path.join(mixdir, n) for n in ("tick.wav", "bell.wav", "music.mp3")])
+    res = run(os.path.join(HERE, "check_assets.py"), "mix", mix_manifest, mixdir)
+    return res.returncode, sorted(line.split(":")[0][5:] for line in res.stdout.splitlines() if line.startswith("FAIL "))
+
+
+got = make_mix(-20, -16, -23)
+if got != (1, ["bell.wav", "music.mp3"]):
+    failures += 1
+    print("FAIL mix check on an unlevelled folder: exit %d, reported %s (expected bell.wav and music.mp3)" % got)
+got = make_mix(-20, -18, -32)
+if got != (0, []):
+    failures += 1
+    print("FAIL mix check on a levelled folder: exit %d, reported %s" % got)
+sox("-n", "-r", 44100, "-c", 1, "-b", 16, os.path.join(mixdir, "tick.wav"), "synth", 0.5, "sine", 880, "gain", -26)
+got = run(os.path.join(HERE, "check_assets.py"), "mix", mix_manifest, mixdir)
+if got.returncode != 1 or "stale" not in got.stdout:
+    failures += 1
+    print("FAIL mix check with a sound changed after the table: exit %d, %s" % (got.returncode, got.stdout.strip()))
+
+total = len(cases) + 3 + measure_cases + 3 + 3
 print("%d passed, %d failed" % (total - failures, failures))
 sys.exit(1 if failures else 0)

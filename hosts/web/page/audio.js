@@ -9,14 +9,18 @@ window.crustarooAudio = (function () {
     context: null,
     fs: null,
     buffers: new Map(),    // path -> AudioBuffer, or a Promise while it decodes, or null if it cannot
-    channels: [],          // {source, token, loop, started}
+    channels: [],          // {source, gainNode, gain, token, loop, started}
     startOrder: 0,
     effectsHeld: false,
     music: null,           // {path, loop, source, startedAt, offset, held, token}
     opened: false,         // the program opened its audio: the graph is made once the page may (start)
     mayStart: false,       // the game's first frame is on screen
     preloads: [],          // files asked for before the graph was made
+    musicGain: 1,          // the music's loudness, kept across tracks
+    musicGainNode: null,   // every music source goes through it
   };
+  // The game steps fades once a frame; each step glides there, so a step makes no click.
+  const GLIDE = 0.012;
   let nextToken = 1;
 
   function unlocked() {
@@ -48,7 +52,7 @@ window.crustarooAudio = (function () {
     return null;
   }
 
-  function route(source, pan, gain) {
+  function route(source, pan, gain, into) {
     const gainNode = audio.context.createGain();
     gainNode.gain.value = Math.max(0, Math.min(1, gain));
     let last = gainNode;
@@ -59,7 +63,14 @@ window.crustarooAudio = (function () {
       gainNode.connect(panner);
       last = panner;
     }
-    last.connect(audio.context.destination);
+    last.connect(into || audio.context.destination);
+    return gainNode;
+  }
+
+  function glide(param, value) {
+    const now = audio.context.currentTime;
+    param.cancelScheduledValues(now);
+    param.setTargetAtTime(Math.max(0, Math.min(1, value)), now, GLIDE / 3);
   }
 
   // The lowest free channel; when all are busy the oldest one-shot gives way (a loop only when
@@ -82,6 +93,7 @@ window.crustarooAudio = (function () {
     c.token = 0;
     if (c.source) { try { c.source.stop(); } catch (e) { /* not started */ } c.source.disconnect(); }
     c.source = null;
+    c.gainNode = null;
   }
 
   function startMusic() {
@@ -93,7 +105,7 @@ window.crustarooAudio = (function () {
     const source = audio.context.createBufferSource();
     source.buffer = decoded;
     source.loop = m.loop;
-    route(source, 0, 1);
+    route(source, 0, 1, audio.musicGainNode);
     const offset = m.offset % decoded.duration;
     source.start(0, offset);
     m.source = source;
@@ -105,7 +117,8 @@ window.crustarooAudio = (function () {
     open(channelCount, fs) {
       audio.fs = fs;
       audio.opened = true;
-      audio.channels = Array.from({ length: channelCount }, () => ({ source: null, token: 0, loop: false, started: 0 }));
+      audio.channels = Array.from({ length: channelCount },
+        () => ({ source: null, gainNode: null, gain: 1, token: 0, loop: false, started: 0 }));
       this.start();
     },
     // Making the graph costs a tenth of a second, and nothing may sound before a touch anyway: it
@@ -116,6 +129,9 @@ window.crustarooAudio = (function () {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) { console.warn("audio: this browser has no Web Audio; playing silently"); return; }
       audio.context = new Context();
+      audio.musicGainNode = audio.context.createGain();
+      audio.musicGainNode.gain.value = audio.musicGain;
+      audio.musicGainNode.connect(audio.context.destination);
       if (audio.effectsHeld) audio.context.suspend();
       for (const path of audio.preloads.splice(0)) buffer(path, null);
       if (audio.music) startMusic();
@@ -123,6 +139,7 @@ window.crustarooAudio = (function () {
     close() {
       if (audio.context) audio.context.close();
       audio.context = null;
+      audio.musicGainNode = null;
     },
     // The page's first touch (and any touch after): the browser lets the page sound from now on.
     unlock() {
@@ -138,6 +155,7 @@ window.crustarooAudio = (function () {
       const token = nextToken++;
       c.token = token;
       c.loop = loop;
+      c.gain = gain;
       c.started = audio.startOrder++;
       if (!audio.context) {   // before the graph (and the first touch): taken, and not heard
         if (!loop) c.token = 0;
@@ -154,8 +172,8 @@ window.crustarooAudio = (function () {
         source.buffer = decoded;
         source.loop = loop;
         source.playbackRate.value = pitch > 0 ? pitch : 1;
-        route(source, pan, gain);
-        source.onended = () => { if (c.token === token) { c.token = 0; c.source = null; } };
+        c.gainNode = route(source, pan, c.gain);
+        source.onended = () => { if (c.token === token) { c.token = 0; c.source = null; c.gainNode = null; } };
         source.start();
         c.source = source;
       };
@@ -164,6 +182,17 @@ window.crustarooAudio = (function () {
       return channel;
     },
     stop: stopChannel,
+    // A sound still decoding starts at the gain set last.
+    setGain(channel, gain) {
+      const c = audio.channels[channel];
+      if (!c || !c.token) return;
+      c.gain = gain;
+      if (c.gainNode) glide(c.gainNode.gain, gain);
+    },
+    setMusicGain(gain) {
+      audio.musicGain = gain;
+      if (audio.musicGainNode) glide(audio.musicGainNode.gain, gain);
+    },
     isPlaying(channel) {
       const c = audio.channels[channel];
       return !!(c && c.token);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +193,131 @@ TEST_F(AudioTest, RecordingBackendKeepsTheLatestCallsOfALongRunInTheRoomItStarte
     for (size_t i = 1; i < calls.size(); ++i) ASSERT_LT(calls[i - 1].pitch, calls[i].pitch) << "oldest first";
 }
 
+// The gains a recording backend was given for a channel, frame by frame (1/60 s), until the
+// channel is free; at most `frames` of them.
+std::vector<float> channelGainsUntilFree(AudioEngine& audio, RecordingBackend& backend, int channel, int frames) {
+    std::vector<float> gains;
+    for (int frame = 0; frame < frames && backend.isChannelPlaying(channel); ++frame) {
+        audio.update(1.0f / 60);
+        gains.push_back(backend.getChannelGain(channel));
+    }
+    return gains;
+}
+
+// A stopped effect is not cut dead: it is over for the game at once, and fades out over the time
+// asked for, in even steps down to silence, before its channel goes.
+TEST_F(AudioTest, AStopWithAFadeStepsTheGainDownToSilenceThenFreesTheChannel) {
+    struct Case {
+        float startGain, fadeSeconds;
+        size_t framesAtLeast, framesAtMost;   // until the channel is free
+    };
+    const Case cases[] = {{1.0f, 0.05f, 4, 5}, {0.3f, 0.05f, 4, 5}, {1.0f, 0.2f, 13, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "gain " << c.startGain << ", fade " << c.fadeSeconds << " s");
+        RecordingBackend& backend = useRecording(4);
+        const int sizzle = audio().playEffect("sizzle.wav", true, 1, 0, c.startGain);
+        const int channel = backend.getCalls().back().channel;
+        takeStops();
+        audio().stopEffect(sizzle, c.fadeSeconds);
+        EXPECT_EQ(takeStops(), Stops{sizzle}) << "reported stopped when asked";
+        EXPECT_FALSE(audio().isEffectPlaying(sizzle));
+        EXPECT_TRUE(backend.isChannelPlaying(channel)) << "still heard, fading";
+        EXPECT_FLOAT_EQ(backend.getChannelGain(channel), c.startGain) << "nothing moves before a frame";
+
+        const std::vector<float> gains = channelGainsUntilFree(audio(), backend, channel, 60);
+        EXPECT_FALSE(backend.isChannelPlaying(channel));
+        ASSERT_GE(gains.size(), c.framesAtLeast);
+        EXPECT_LE(gains.size(), c.framesAtMost);
+        float last = c.startGain;
+        for (size_t i = 0; i + 1 < gains.size(); ++i) {
+            EXPECT_LT(gains[i], last) << "frame " << i;
+            EXPECT_LE(last - gains[i], c.startGain / (c.fadeSeconds * 60) + 1e-4f) << "even steps, frame " << i;
+            last = gains[i];
+        }
+        // The stop comes only after a frame at gain 0: the call before the stop set it silent.
+        const std::vector<RecordingBackend::Call>& calls = backend.getCalls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls.back().op, "stopChannel");
+        EXPECT_EQ(calls[calls.size() - 2].op, "setChannelGain");
+        EXPECT_FLOAT_EQ(calls[calls.size() - 2].gain, 0.0f);
+    }
+}
+
+TEST_F(AudioTest, AFadingChannelTakenByANewSoundOrAllStoppedIsNoLongerFaded) {
+    RecordingBackend& backend = useRecording(1);
+    const int sizzle = audio().playEffect("sizzle.wav", true);
+    audio().stopEffect(sizzle, 0.1f);
+    audio().update(1.0f / 60);
+    const int pop = audio().playEffect("pop.wav", false, 1, 0, 0.8f);   // the only channel is taken over
+    ASSERT_GT(pop, 0);
+    for (int frame = 0; frame < 12; ++frame) audio().update(1.0f / 60);
+    EXPECT_TRUE(audio().isEffectPlaying(pop)) << "the new sound is not stopped by the old one's fade";
+    EXPECT_FLOAT_EQ(backend.getChannelGain(0), 0.8f) << "nor turned down";
+
+    audio().stopEffect(pop, 0.1f);
+    audio().stopAllEffects();
+    backend.clearCalls();
+    for (int frame = 0; frame < 12; ++frame) audio().update(1.0f / 60);
+    EXPECT_TRUE(backend.getCalls().empty()) << "nothing left to fade";
+}
+
+// The music steps back while an effect it is ducked under plays, and comes back after, in small
+// steps each way, however the effect ends.
+TEST_F(AudioTest, MusicDuckedUnderAnEffectGoesDownWhileItPlaysAndComesBackSmoothly) {
+    struct Case {
+        const char* how;
+        std::function<void(AudioEngine&, RecordingBackend&, int handle, int channel)> end;
+        int endAtFrame;        // when `end` is called; -1: never (the hold time lets go)
+        int backByFrame;       // the music is at 1 again by then
+    };
+    const Case cases[] = {
+        {"stopped by the game", [](AudioEngine& a, RecordingBackend&, int h, int) { a.stopEffect(h, 0.05f); }, 40, 40 + 31},
+        {"played out", [](AudioEngine&, RecordingBackend& b, int, int ch) { b.finishChannel(ch); }, 40, 40 + 31},
+        {"held as long as it lasts", nullptr, -1, 60 + 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        RecordingBackend& backend = useRecording(4);
+        audio().playBackgroundMusic("sizzle.wav", true);
+        const int jingle = audio().playEffect("sizzle.wav");
+        const int channel = backend.getCalls().back().channel;
+        audio().duckMusicUnder(jingle, 0.25f, 1.0f, 0.15f, 0.5f);   // lasts 1 s: 60 frames
+        std::vector<float> gains;
+        for (int frame = 0; frame < 120; ++frame) {
+            if (frame == c.endAtFrame) c.end(audio(), backend, jingle, channel);
+            audio().update(1.0f / 60);
+            gains.push_back(backend.getMusicGain());
+            EXPECT_FLOAT_EQ(audio().getMusicGain(), gains.back());
+        }
+        EXPECT_NEAR(gains[9], 0.25f, 1e-4f) << "down in the fade's 0.15 s";
+        EXPECT_NEAR(gains[c.endAtFrame < 0 ? 58 : c.endAtFrame - 1], 0.25f, 1e-4f) << "and held while it plays";
+        EXPECT_FLOAT_EQ(gains[static_cast<size_t>(c.backByFrame)], 1.0f) << "back in the rise's 0.5 s";
+        for (size_t i = 1; i < gains.size(); ++i)
+            EXPECT_LE(std::abs(gains[i] - gains[i - 1]), 0.75f / 9 + 1e-4f) << "no jump at frame " << i;
+        EXPECT_FLOAT_EQ(gains.back(), 1.0f);
+    }
+}
+
+TEST_F(AudioTest, DuckingHoldsWhilePausedAllAndTheLowestOfTwoWins) {
+    RecordingBackend& backend = useRecording(4);
+    audio().playBackgroundMusic("sizzle.wav", true);
+    const int chime = audio().playEffect("pop.wav");
+    const int bell = audio().playEffect("pop.wav");
+    audio().duckMusicUnder(chime, 0.5f, 1.0f, 0.1f, 0.2f);
+    audio().duckMusicUnder(bell, 0.2f, 0.5f, 0.1f, 0.2f);
+    audio().duckMusicUnder(-1, 0.0f, 5.0f);   // nothing playing: ducks nothing
+    for (int frame = 0; frame < 12; ++frame) audio().update(1.0f / 60);
+    EXPECT_NEAR(backend.getMusicGain(), 0.2f, 1e-4f) << "under both: the lower level";
+    audio().pauseAll();
+    for (int frame = 0; frame < 120; ++frame) audio().update(1.0f / 60);
+    EXPECT_NEAR(backend.getMusicGain(), 0.2f, 1e-4f) << "nothing moves in the background";
+    audio().resumeAll();
+    for (int frame = 0; frame < 40; ++frame) audio().update(1.0f / 60);
+    EXPECT_NEAR(backend.getMusicGain(), 0.5f, 1e-4f) << "the bell is over, the chime still holds it";
+    for (int frame = 0; frame < 40; ++frame) audio().update(1.0f / 60);
+    EXPECT_FLOAT_EQ(backend.getMusicGain(), 1.0f);
+}
+
 // The app in the background: everything holds, and what played goes on from where it was.
 TEST_F(AudioTest, PauseAllHoldsEverythingAndResumeAllLetsGoOnlyWhatPlayed) {
     struct Case {
@@ -305,6 +432,34 @@ TEST_F(SdlAudioTest, PauseAllHoldsTheMixerUntilResumeAll) {
     for (int wait = 0; wait < 500 && audio().isEffectPlaying(pop); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(audio().isEffectPlaying(pop)) << "let go, it plays out";
+}
+
+// The mixer's own volumes follow the engine's fade and duck: a stopped loop turns down to 0 and
+// halts, the music steps back and comes up again.
+TEST_F(SdlAudioTest, AFadeAndADuckReachTheMixersVolumes) {
+    SdlMixerBackend& backend = useSdl(2);
+    if (!backend.open()) GTEST_SKIP() << "SDL's dummy audio driver is unavailable";
+    audio().playBackgroundMusic("sizzle.wav", true);
+    const int sizzle = audio().playEffect("sizzle.wav", true);   // a loop never plays out by itself
+    const int jingle = audio().playEffect("sizzle.wav", true);
+    ASSERT_GT(sizzle, 0);
+    ASSERT_GT(jingle, sizzle);
+    EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME);
+    audio().duckMusicUnder(jingle, 0.25f, 5.0f, 0.1f, 0.1f);
+    audio().stopEffect(sizzle, 0.1f);
+    std::vector<int> volumes;
+    for (int frame = 0; frame < 12 && Mix_Playing(0); ++frame) {
+        audio().update(1.0f / 60);
+        volumes.push_back(Mix_Volume(0, -1));
+    }
+    EXPECT_EQ(Mix_Playing(0), 0) << "halted once silent";
+    ASSERT_GE(volumes.size(), 6u);
+    EXPECT_TRUE(std::is_sorted(volumes.rbegin(), volumes.rend())) << "turned down step by step";
+    EXPECT_EQ(volumes.back(), 0);
+    EXPECT_EQ(Mix_VolumeMusic(-1), static_cast<int>(std::lround(0.25 * MIX_MAX_VOLUME))) << "the music under the jingle";
+    audio().stopEffect(jingle);
+    for (int frame = 0; frame < 12; ++frame) audio().update(1.0f / 60);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME) << "and back";
 }
 
 TEST_F(SdlAudioTest, WithoutADeviceItLogsOnceAndCarriesOnSilently) {

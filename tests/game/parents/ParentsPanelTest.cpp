@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <string>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/audio/AudioEngine.h"
@@ -112,7 +113,12 @@ TEST_F(ParentsPanelTest, TheMusicSwitchIsStoredAndPausesOrContinuesTheTrackAtOnc
     runFrames(1);
     EXPECT_EQ(onDisk("ninja_music_opt"), "true");
     EXPECT_TRUE(audio.isBackgroundMusicPlaying()) << "the same track continues";
-    EXPECT_EQ(recordedAudio().getCalls().back().op, "resumeMusic");
+    // The last call on the track itself (the title's chime ducked the music, whose gain is still
+    // coming back meanwhile).
+    std::string lastTrackCall;
+    for (const auto& call : recordedAudio().getCalls())
+        if (call.op.find("Music") != std::string::npos && call.op != "setMusicGain") lastTrackCall = call.op;
+    EXPECT_EQ(lastTrackCall, "resumeMusic");
 }
 
 TEST_F(ParentsPanelTest, CalmModeIsStoredAndSoftensEffectsAndSlowsActions) {

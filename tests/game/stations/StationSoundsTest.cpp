@@ -1,16 +1,18 @@
 // Every station, left while its sounds run: one second after the child leaves it (forward or
-// back), no effect the station started is still playing, and no repeat of it goes on sounding
-// into the next station. Checked through the recording audio backend, where an effect plays
+// back), no effect the station started is still playing, no repeat of it goes on sounding into
+// the next station, and none was cut dead: each faded to silence before its channel stopped. Checked through the recording audio backend, where an effect plays
 // until it is stopped, so a forgotten handle shows as still playing.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingBackend.h"
 #include "engine/system/SettingsStore.h"
 #include "game/app/SceneFlow.h"
 #include "game/services/SceneExit.h"
@@ -149,6 +151,22 @@ protected:
         });
     }
 
+    // Every channel stopped so far was at gain 0 when it stopped (faded out, no click); the number
+    // of stops.
+    int expectEveryStopFaded() {
+        std::map<int, float> gainOf;   // by channel, since its sound started
+        int stops = 0;
+        for (const engine::RecordingBackend::Call& call : recordedAudio().getCalls()) {
+            if (call.op == "playEffect" && call.channel >= 0) gainOf[call.channel] = call.gain;
+            if (call.op == "setChannelGain") gainOf[call.channel] = call.gain;
+            if (call.op == "stopChannel") {
+                ++stops;
+                EXPECT_EQ(gainOf[call.channel], 0.0f) << "channel " << call.channel << " cut at t=" << call.time;
+            }
+        }
+        return stops;
+    }
+
     Vec2 finger_;
     int stirStep_ = 0;
     long leftAt_ = -1;
@@ -181,6 +199,10 @@ TEST_P(StationSounds, NothingTheStationStartedPlaysASecondAfterItIsLeft) {
         EXPECT_FALSE(audio.isEffectPlaying(handle)) << file << " (handle " << handle << ") plays on after leaving";
     }
     EXPECT_GT(started, 0) << "the station had sounds to stop";
+    const int stops = expectEveryStopFaded();
+    if (station.repeatedSound) {
+        EXPECT_GT(stops, 0) << "the repeat was ended";
+    }
     if (station.repeatedSound) {
         EXPECT_TRUE(repeatWasPlaying) << station.repeatedSound << " was repeating when the station was left";
         for (size_t i = static_cast<size_t>(left); i < events().size(); ++i) {

@@ -3,8 +3,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingBackend.h"
 #include "engine/system/Random.h"
 #include "engine/director/Director.h"
 #include "engine/system/SettingsStore.h"
@@ -116,6 +119,28 @@ TEST_P(HomeSceneShapes, LaunchShowsTheTitleWithItsBubblesChimeAndMusic) {
 
 INSTANTIATE_TEST_SUITE_P(BothScreenShapes, HomeSceneShapes,
                          ::testing::Values(std::make_pair(768, 1024), std::make_pair(1080, 1920)));
+
+// The chime at the title is heard over the music: the music steps back while it rings, then
+// comes back, in small steps each way.
+TEST_F(HomeSceneTest, TheMusicStepsBackUnderTheChimeAndComesBack) {
+    launchGame();
+    ASSERT_EQ(count(soundsPlayed(), "magic-chime-06.mp3"), 1);
+    ASSERT_TRUE(engine::AudioEngine::getInstance().isBackgroundMusicPlaying());
+    std::vector<float> gains;
+    for (int frame = 0; frame < 3 * 60; ++frame) {
+        runFrames(1);
+        gains.push_back(recordedAudio().getMusicGain());
+    }
+    const auto lowest = std::min_element(gains.begin(), gains.end());
+    EXPECT_NEAR(*lowest, SoundManager::kMusicUnderJingle, 1e-4f);
+    const auto held = std::count_if(gains.begin(), gains.end(),
+                                    [](float g) { return std::abs(g - SoundManager::kMusicUnderJingle) < 1e-4f; });
+    EXPECT_GE(held, 60) << "stepped back for most of the chime's 1.4 s";
+    EXPECT_FLOAT_EQ(gains.back(), 1.0f) << "back once it has rung";
+    EXPECT_TRUE(std::is_sorted(gains.begin(), lowest, std::greater<float>())) << "down, then";
+    EXPECT_TRUE(std::is_sorted(lowest, gains.end())) << "up";
+    for (size_t i = 1; i < gains.size(); ++i) EXPECT_LE(std::abs(gains[i] - gains[i - 1]), 0.1f) << "frame " << i;
+}
 
 TEST_F(HomeSceneTest, EveryLaunchHasItsOwnFirstVisit) {
     launchGame();
