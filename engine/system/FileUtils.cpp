@@ -7,6 +7,11 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/inotify.h>
+#define CRUSTAROO_HAS_INOTIFY 1
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -570,7 +575,7 @@ bool FileUtils::entryExistsAtPath(const std::string& fullPath) {
     return locate(fullPath, place) && ::fstatat(place.folder, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-std::vector<std::string> FileUtils::listDirectory(const std::string& folder) {
+std::vector<std::string> FileUtils::listDirectory(const std::string& folder, const NameFilter& keep) {
     std::vector<std::string> names;
     Place place;
     if (!locate(withSlash(folder), place)) return names;
@@ -582,12 +587,30 @@ std::vector<std::string> FileUtils::listDirectory(const std::string& folder) {
         return names;
     }
     while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        struct stat info {};
-        if (::fstatat(::dirfd(dir), name.c_str(), &info, place.nameFlags()) != 0) continue;
-        if (S_ISREG(info.st_mode)) names.push_back(std::move(name));
-        else if (S_ISLNK(info.st_mode))
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (keep && !keep(name)) continue;
+        // The entry's own type where the file system gives it; a look at the entry otherwise.
+        bool regular = false, link = false;
+#ifdef DT_UNKNOWN
+        if (entry->d_type != DT_UNKNOWN) {
+            regular = entry->d_type == DT_REG;
+            link = entry->d_type == DT_LNK;
+            if (link && !place.inData) {   // outside the data folder a link to a file counts as the file
+                struct stat info {};
+                regular = ::fstatat(::dirfd(dir), name, &info, 0) == 0 && S_ISREG(info.st_mode);
+                link = false;
+            }
+        } else
+#endif
+        {
+            struct stat info {};
+            if (::fstatat(::dirfd(dir), name, &info, place.nameFlags()) != 0) continue;
+            regular = S_ISREG(info.st_mode);
+            link = S_ISLNK(info.st_mode);
+        }
+        if (regular) names.emplace_back(name);
+        else if (link)
             log::warn("files: '", withSlash(folder), name, "' is a link, and links in the data folder are not followed; it is not used");
     }
     ::closedir(dir);
@@ -595,9 +618,46 @@ std::vector<std::string> FileUtils::listDirectory(const std::string& folder) {
     return names;
 }
 
+std::optional<FileUtils::FolderStamp> FileUtils::folderStamp(const std::string& fullPath) {
+    Place place;
+    struct stat info {};
+    if (!locate(fullPath, place) || ::fstatat(place.folder, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    FolderStamp stamp;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.changedSeconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+    stamp.changedNanoseconds = info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+FileUtils::FolderStamp FileUtils::clockNow() {
+    timespec now {};
+#ifdef CLOCK_REALTIME_COARSE
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);   // the clock the kernel stamps changes with
+#else
+    ::clock_gettime(CLOCK_REALTIME, &now);
+#endif
+    FolderStamp stamp;
+    stamp.changedSeconds = static_cast<int64_t>(now.tv_sec);
+    stamp.changedNanoseconds = now.tv_nsec;
+    return stamp;
+}
+
+bool FileUtils::isRecent(const FolderStamp& stamp, const FolderStamp& now) {
+    // A tick is a few milliseconds; a few more keep clear of clocks that round differently. A
+    // stamp of whole seconds may come from a file system that keeps no finer time (FAT keeps
+    // two seconds): then the whole of its last two seconds is too close.
+    const int64_t kMarginNanoseconds = stamp.changedNanoseconds == 0 ? 2'000'000'000 : 20'000'000;
+    const int64_t stampNs = stamp.changedSeconds * 1'000'000'000 + stamp.changedNanoseconds;
+    const int64_t nowNs = now.changedSeconds * 1'000'000'000 + now.changedNanoseconds;
+    return stampNs + kMarginNanoseconds >= nowNs;
+}
+
 int FileUtils::removeLeftoverTemporaries(const std::string& folder) {
     // The names writeFileAtomically makes: "<name>.tmp.<pid>.<counter>".
-    auto writerOf = [](const std::string& name) -> long {
+    auto writerOf = [](std::string_view name) -> long {
         size_t counterDot = name.find_last_of('.');
         if (counterDot == std::string::npos || counterDot + 1 == name.size()) return 0;
         size_t pidDot = name.find_last_of('.', counterDot - 1);
@@ -609,17 +669,80 @@ int FileUtils::removeLeftoverTemporaries(const std::string& folder) {
             return to - from <= 9;
         };
         if (!allDigits(pidDot + 1, counterDot) || !allDigits(counterDot + 1, name.size())) return 0;
-        return std::stol(name.substr(pidDot + 1, counterDot - pidDot - 1));
+        return std::stol(std::string(name.substr(pidDot + 1, counterDot - pidDot - 1)));
     };
     int removed = 0;
     std::string base = withSlash(folder);
-    for (const std::string& name : listDirectory(folder)) {
+    // Only the temporaries' names are looked at further: a folder of thousands of pictures is one
+    // pass over its entries.
+    for (const std::string& name : listDirectory(folder, [&](std::string_view entry) { return writerOf(entry) > 0; })) {
         long pid = writerOf(name);
         if (pid <= 0 || pid == ::getpid()) continue;
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;   // its writer still runs
         if (removeFile(base + name)) ++removed;
     }
     return removed;
+}
+
+std::unique_ptr<FolderWatch> FolderWatch::start(const std::string& fullPath) {
+#ifdef CRUSTAROO_HAS_INOTIFY
+    // The folder is opened as any folder of the data folder is, and watched through its own
+    // descriptor, so the watch is on that very folder whatever its path leads to meanwhile.
+    int folder = FileUtils::openFile(withSlash(fullPath), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return nullptr;
+    std::unique_ptr<FolderWatch> watch(new FolderWatch());
+    watch->fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    bool watching = false;
+    if (watch->fd_ >= 0) {
+        const std::string byDescriptor = "/proc/self/fd/" + std::to_string(folder);
+        watching = ::inotify_add_watch(watch->fd_, byDescriptor.c_str(),
+                                       IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                           IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK) >= 0;
+    }
+    ::close(folder);
+    if (!watching) return nullptr;   // the destructor closes what was opened
+    return watch;
+#else
+    (void)fullPath;
+    return nullptr;
+#endif
+}
+
+FolderWatch::~FolderWatch() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FolderWatch::takeChanges(std::vector<Change>& out) {
+#ifdef CRUSTAROO_HAS_INOTIFY
+    alignas(inotify_event) char buffer[16 * 1024];
+    while (!lost_) {
+        ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK) lost_ = true;
+            break;
+        }
+        if (got == 0) break;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+                lost_ = true;
+                break;
+            }
+            if (event->len == 0) continue;
+            Change change;
+            change.name = event->name;   // NUL-padded by the system
+            change.added = (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0;
+            change.isFolder = (event->mask & IN_ISDIR) != 0;
+            out.push_back(std::move(change));
+        }
+    }
+    return !lost_;   // once lost, always: the watch itself may be gone
+#else
+    (void)out;
+    return false;
+#endif
 }
 
 }  // namespace engine

@@ -9,8 +9,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -102,8 +104,32 @@ public:
     // Anything at all, also a folder, a link or a link to nothing.
     static bool entryExistsAtPath(const std::string& fullPath);
     // The regular files' names, sorted. In the writable directory links are left out, one log
-    // line each.
-    static std::vector<std::string> listDirectory(const std::string& folder);
+    // line each. With a filter, only the names it keeps are looked at any further (a folder of
+    // thousands of files costs one pass over its entries, no look at each).
+    using NameFilter = std::function<bool(std::string_view name)>;
+    static std::vector<std::string> listDirectory(const std::string& folder, const NameFilter& keep = {});
+    // When a folder's list of entries last changed, and which folder it is: two equal stamps of
+    // the same path mean no file was added, removed or renamed in it between them (as far as the
+    // file system's clock tells apart; see isRecent). nullopt when there is no folder there (or,
+    // in the writable directory, a link).
+    struct FolderStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        int64_t changedSeconds = 0;
+        long changedNanoseconds = 0;
+        bool operator==(const FolderStamp& other) const {
+            return device == other.device && inode == other.inode && changedSeconds == other.changedSeconds &&
+                   changedNanoseconds == other.changedNanoseconds;
+        }
+        bool operator!=(const FolderStamp& other) const { return !(*this == other); }
+    };
+    static std::optional<FolderStamp> folderStamp(const std::string& fullPath);
+    // The file system's clock now, as it stamps changes (coarse: it moves on in ticks of a few ms).
+    static FolderStamp clockNow();
+    // True when a stamp is too close to `now` (within the clock's tick, and a margin): a later
+    // change in that same tick would leave the stamp as it is, so what was seen of the folder then
+    // cannot be vouched for by the stamp.
+    static bool isRecent(const FolderStamp& stamp, const FolderStamp& now);
     // Removes the temporary files of atomic writes whose process has gone; the number removed.
     static int removeLeftoverTemporaries(const std::string& folder);
 
@@ -129,6 +155,34 @@ private:
     std::string applicationFolder_ = "app";
     std::string environmentVariable_;
     KeptCheck keptCheck_;
+};
+
+// Tells of the entries added to a folder or taken from it, as the system reports them (inotify),
+// so a cache of a large folder need not list it again to see what changed. Not every system can
+// (a browser's cannot, nor a machine out of watches): start() then gives null and the caller
+// looks at the folder itself. Main thread (one owner).
+class FolderWatch {
+public:
+    // Watches the folder at fullPath (in the writable directory: reached as every file there is,
+    // never through a link); null when it cannot be watched.
+    static std::unique_ptr<FolderWatch> start(const std::string& fullPath);
+    ~FolderWatch();
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    struct Change {
+        std::string name;
+        bool added = false;     // created or moved in; else removed or moved out
+        bool isFolder = false;
+    };
+    // Appends what changed since the last call, in order, without waiting. false when some news
+    // was lost (too much at once) or the folder itself was removed or moved: list it again.
+    bool takeChanges(std::vector<Change>& out);
+
+private:
+    FolderWatch() = default;
+    int fd_ = -1;
+    bool lost_ = false;
 };
 
 }  // namespace engine

@@ -9,8 +9,10 @@
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/FontCache.h"
 #include "engine/system/HostBridge.h"
+#include "engine/system/Worker.h"
 #include "game/app/SceneFlow.h"
 #include "game/gate/ParentalGate.h"
+#include "game/keepsakes/PictureIndex.h"
 #include "game/services/CalmMode.h"
 #include "game/state/SavedPizza.h"
 #include "game/services/JNIConnector.h"
@@ -69,6 +71,9 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     SceneFlow::install();   // from now on the scenes' exits lead where the table says
     SceneFlow::go("launch", "");
+    // The saved pictures are listed on the worker once the first frame is out, so neither the
+    // launch nor the gallery's opening or a save waits for a folder of thousands of them.
+    engine::Worker::getInstance().postToMainThread([] { PictureIndex::prepareInBackground(); });
     return true;
 }
 

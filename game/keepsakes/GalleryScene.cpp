@@ -21,6 +21,7 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 #include "engine/system/Trace.h"
+#include "game/keepsakes/PictureIndex.h"
 #include "game/keepsakes/PictureStore.h"
 #include "game/services/SceneExit.h"
 #include "game/services/SceneHolding.h"
@@ -68,17 +69,15 @@ bool GalleryScene::init() {
 
     // The pictures decide the layout: a counter whose files are all gone is an empty gallery too.
     findPictures();
-    for (Page& page : pages_) {
-        page.sprite = Sprite::create();
-        page.sprite->setContentSize(page.size);   // its place and box before it is decoded
-        page.sprite->setScale(frameScale(page.size, visible));
-        frame(page);
-    }
     placePages();
     // The first picture is decoded here, so the gallery opens on it whole; its neighbours follow
-    // in the background. One whose body does not decode is dropped, and none left is the empty
-    // gallery.
-    while (!pages_.empty() && !decodePictureNow(pages_.front())) dropPage(0);
+    // in the background. One whose header or body does not decode is dropped, and none left is
+    // the empty gallery.
+    while (!pages_.empty() && !(preparePage(0) && decodePictureNow(pages_.front()))) {
+        unreadable_.insert(pages_.front().number);
+        dropPage(0);
+    }
+    indexListener_ = PictureIndex::addListener([this] { picturesChanged_ = true; });
     if (pages_.empty()) {
         buildEmptyLayout(w, h);
         return true;
@@ -90,9 +89,10 @@ bool GalleryScene::init() {
 }
 
 GalleryScene::~GalleryScene() {
+    if (indexListener_ >= 0) PictureIndex::removeListener(indexListener_);
     // Decodes still on their way find their page gone.
-    for (Page& page : pages_)
-        if (page.load) page.load->cancel();
+    for (int number : live_)
+        if (size_t index = indexOf(number); index < pages_.size() && pages_[index].load) pages_[index].load->cancel();
 }
 
 void GalleryScene::buildEmptyLayout(float w, float h) {
@@ -139,7 +139,7 @@ void GalleryScene::buildPagesLayout(float w, float h) {
     done->setPosition(doneLabel->getContentSize().width / 2 + kDoneLeftMargin, h - kHeaderHeight / 2);
     page_ = 0;
 
-    for (Page& page : pages_) strip->addChild(page.sprite);
+    for (int number : live_) strip->addChild(pages_[indexOf(number)].sprite);
 
     RefPtr<engine::Node> dots = engine::Node::create();
     dots->setName("page-dots");
@@ -238,32 +238,74 @@ void GalleryScene::showDots() {
 // --- Finding and decoding pictures ---
 
 void GalleryScene::findPictures() {
-    // Every picture file on disk, in number order; only the header is read here. Files past the
-    // counter are shown too: they are the player's, from before a lost settings file. A picture
-    // still being written is shown from the pixels the store keeps.
-    std::vector<int> numbers = PictureStore::numbersOnDisk();
-    for (int number : PictureStore::numbersBeingWritten()) numbers.push_back(number);
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    // Every picture file on disk, in number order; headers are read only near the page shown.
+    // Files past the counter are shown too: they are the player's, from before a lost settings
+    // file. A picture still being written is shown from the pixels the store keeps.
+    std::vector<int> numbers = pictureNumbers();
+    pages_.reserve(numbers.size());
     for (int number : numbers) {
         Page page;
         page.number = number;
-        page.path = PictureStore::pathOf(number);
-        int width = 0, height = 0;
-        if (auto pixels = PictureStore::pictureBeingWritten(number)) {
-            width = pixels->getWidth();
-            height = pixels->getHeight();
-        } else if (!engine::Image::readPngSize(page.path, &width, &height, PictureStore::kPictureLimits)) {
-            continue;   // logged: not a PNG, or larger than any picture the game saves
-        }
-        page.size = engine::Size(static_cast<float>(width), static_cast<float>(height));
         pages_.push_back(std::move(page));
     }
 }
 
+std::vector<int> GalleryScene::pictureNumbers() const {
+    std::vector<int> numbers = PictureStore::numbersOnDisk();
+    for (int number : PictureStore::numbersBeingWritten()) numbers.push_back(number);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    if (!unreadable_.empty())
+        numbers.erase(std::remove_if(numbers.begin(), numbers.end(), [this](int n) { return unreadable_.count(n) > 0; }),
+                      numbers.end());
+    return numbers;
+}
+
+size_t GalleryScene::indexOf(int number) const {
+    auto at = std::lower_bound(pages_.begin(), pages_.end(), number, [](const Page& p, int n) { return p.number < n; });
+    return at != pages_.end() && at->number == number ? static_cast<size_t>(at - pages_.begin()) : pages_.size();
+}
+
+bool GalleryScene::preparePage(size_t index) {
+    Page& page = pages_[index];
+    if (!page.sized) {
+        int width = 0, height = 0;
+        if (auto pixels = PictureStore::pictureBeingWritten(page.number)) {
+            width = pixels->getWidth();
+            height = pixels->getHeight();
+        } else if (!engine::Image::readPngSize(PictureStore::pathOf(page.number), &width, &height,
+                                               PictureStore::kPictureLimits)) {
+            return false;   // logged: not a PNG, or larger than any picture the game saves
+        }
+        page.size = engine::Size(static_cast<float>(width), static_cast<float>(height));
+        page.sized = true;
+    }
+    if (!page.sprite) {
+        page.sprite = Sprite::create();
+        page.sprite->setContentSize(page.size);   // its place and box before it is decoded
+        page.sprite->setScale(frameScale(page.size, engine::Director::getInstance()->getVisibleSize()));
+        frame(page);
+        if (strip_) strip_->addChild(page.sprite);
+        live_.push_back(page.number);
+    }
+    engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    page.sprite->setName(pageName(index));
+    page.sprite->setPosition(visible.width / 2 + static_cast<float>(index) * pageWidth_, visible.height / 2);
+    return true;
+}
+
+void GalleryScene::releaseSprite(Page& page) {
+    releasePicture(page);
+    if (page.sprite) page.sprite->removeFromParent();
+    page.sprite.reset();
+    live_.erase(std::remove(live_.begin(), live_.end(), page.number), live_.end());
+}
+
 void GalleryScene::placePages() {
     engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    for (size_t index = 0; index < pages_.size(); ++index) {
+    for (int number : live_) {
+        const size_t index = indexOf(number);
+        if (index == pages_.size()) continue;
         Sprite* sprite = pages_[index].sprite.get();
         sprite->setName(pageName(index));
         sprite->setPosition(visible.width / 2 + static_cast<float>(index) * pageWidth_, visible.height / 2);
@@ -275,7 +317,7 @@ void GalleryScene::placePages() {
 bool GalleryScene::decodePictureNow(Page& page) {
     if (auto pixels = PictureStore::pictureBeingWritten(page.number)) return showPicture(page, *pixels);
     engine::Image image;
-    if (!image.loadFile(page.path, PictureStore::kPictureLimits)) return false;   // logged, naming the file
+    if (!image.loadFile(PictureStore::pathOf(page.number), PictureStore::kPictureLimits)) return false;   // logged, naming the file
     RefPtr<engine::Texture2D> texture = engine::Texture2D::createWithImage(image);
     if (!texture) return false;
     showTexture(page, texture.get());
@@ -290,20 +332,22 @@ void GalleryScene::requestPicture(Page& page) {
     }
     // The load is cancelled when the page goes far or the scene goes, so `this` is still here when
     // the picture arrives.
-    page.load = engine::TextureCache::loadAsync(page.path, [this, number = page.number](RefPtr<engine::Texture2D> texture) {
+    page.load = engine::TextureCache::loadAsync(PictureStore::pathOf(page.number), [this, number = page.number](RefPtr<engine::Texture2D> texture) {
         pictureArrived(number, texture);
     });
 }
 
 void GalleryScene::pictureArrived(int number, const RefPtr<engine::Texture2D>& texture) {
-    auto page = std::find_if(pages_.begin(), pages_.end(), [&](const Page& p) { return p.number == number; });
-    if (page == pages_.end()) return;
+    const size_t index = indexOf(number);
+    if (index == pages_.size()) return;
+    Page* page = &pages_[index];
     page->load.reset();
     if (texture) {
         showTexture(*page, texture.get());
         return;
     }
-    dropPage(static_cast<size_t>(page - pages_.begin()));
+    unreadable_.insert(number);
+    dropPage(index);
     if (!pages_.empty()) keepPagesNear(stripPageX());   // the pages moved up: a new one may be near
 }
 
@@ -338,11 +382,33 @@ void GalleryScene::keepPagesNear(float atPage) {
     int high = static_cast<int>(std::ceil(atPage)) + 1;
     // The page a slide heads for is wanted too, so a long slide back ends on a whole picture.
     auto isNear = [&](int at) { return (at >= low && at <= high) || (at == page_ && !swiping_); };
+    // One page more each way has its sprite, and so its header read, before it is wanted.
+    auto hasSprite = [&](int at) { return (at >= low - 1 && at <= high + 1) || isNear(at); };
+    for (int number : std::vector<int>(live_)) {
+        const size_t index = indexOf(number);
+        if (index == pages_.size()) {
+            live_.erase(std::remove(live_.begin(), live_.end(), number), live_.end());
+            continue;
+        }
+        if (!hasSprite(static_cast<int>(index))) releaseSprite(pages_[index]);
+        else if (!isNear(static_cast<int>(index))) releasePicture(pages_[index]);
+    }
+    const int last = static_cast<int>(pages_.size()) - 1;
+    std::vector<int> window;
+    for (int at = std::max(low - 1, 0); at <= std::min(high + 1, last); ++at) window.push_back(at);
+    if (page_ >= 0 && page_ <= last && (page_ < low - 1 || page_ > high + 1)) window.push_back(page_);
     std::vector<size_t> wanted;
-    for (size_t index = 0; index < pages_.size(); ++index) {
+    for (int at : window) {
+        const size_t index = static_cast<size_t>(at);
+        if (!preparePage(index)) {
+            // The header says it is no picture: dropped without a gap, and the window chosen again.
+            unreadable_.insert(pages_[index].number);
+            dropPage(index);
+            if (!pages_.empty()) keepPagesNear(stripPageX());
+            return;
+        }
         Page& page = pages_[index];
-        if (!isNear(static_cast<int>(index))) releasePicture(page);
-        else if (!page.decoded && !page.load) wanted.push_back(index);
+        if (isNear(at) && !page.decoded && !page.load) wanted.push_back(index);
     }
     // The worker goes in order: the pages under the strip first.
     std::sort(wanted.begin(), wanted.end(), [&](size_t a, size_t b) {
@@ -351,12 +417,45 @@ void GalleryScene::keepPagesNear(float atPage) {
     for (size_t index : wanted) requestPicture(pages_[index]);
 }
 
+void GalleryScene::followPictures() {
+    picturesChanged_ = false;
+    std::vector<int> numbers = pictureNumbers();
+    if (numbers == getPageNumbers()) return;
+    const int shown = pages_.empty() ? 0 : pages_[static_cast<size_t>(page_)].number;
+    std::vector<Page> next;
+    next.reserve(numbers.size());
+    size_t old = 0;
+    for (int number : numbers) {
+        while (old < pages_.size() && pages_[old].number < number) releaseSprite(pages_[old++]);
+        if (old < pages_.size() && pages_[old].number == number) {
+            next.push_back(std::move(pages_[old++]));
+        } else {
+            Page page;
+            page.number = number;
+            next.push_back(std::move(page));
+        }
+    }
+    while (old < pages_.size()) releaseSprite(pages_[old++]);
+    pages_ = std::move(next);
+    if (pages_.empty()) {   // none left: the empty gallery, as a fresh visit shows it
+        engine::Director::getInstance()->replaceScene(createScene().get());
+        return;
+    }
+    // The picture shown stays in view; gone, the one after it (or the last) takes its place.
+    auto at = std::lower_bound(numbers.begin(), numbers.end(), shown);
+    page_ = std::min(static_cast<int>(at - numbers.begin()), static_cast<int>(pages_.size()) - 1);
+    placePages();
+    showDots();
+    strip_->stopAllActions();
+    strip_->setPositionX(-static_cast<float>(page_) * pageWidth_);
+    keepPagesNear(stripPageX());
+}
+
 void GalleryScene::dropPage(size_t index) {
     // The header looked right but the picture does not decode: skip it without a gap, keeping the
     // picture in view where it is.
-    Page gone = std::move(pages_[index]);
+    releaseSprite(pages_[index]);
     pages_.erase(pages_.begin() + static_cast<long>(index));
-    if (gone.sprite) gone.sprite->removeFromParent();
     placePages();
     if (!strip_ || pages_.empty()) return;
     float x = strip_->getPositionX();
@@ -373,6 +472,15 @@ void GalleryScene::dropPage(size_t index) {
 
 void GalleryScene::update(float dt) {
     if (!strip_ || pages_.empty()) return;
+    sinceCheck_ += dt;
+    if (sinceCheck_ >= kCheckSeconds) {
+        sinceCheck_ = 0;
+        PictureIndex::checkForChanges();
+    }
+    if (picturesChanged_ && !swiping_) {
+        followPictures();
+        if (pages_.empty()) return;
+    }
     if (removal_.step(dt)) askToRemovePage();
     float x = stripPageX();
     if (x != lastKeptX_) keepPagesNear(x);
@@ -459,10 +567,9 @@ void GalleryScene::askToRemovePage() {
 }
 
 void GalleryScene::removePage(int number) {
-    auto page = std::find_if(pages_.begin(), pages_.end(), [number](const Page& p) { return p.number == number; });
-    if (page == pages_.end()) return;
-    if (page->load) page->load->cancel();
-    dropPage(static_cast<size_t>(page - pages_.begin()));
+    const size_t index = indexOf(number);
+    if (index == pages_.size()) return;
+    dropPage(index);
     if (pages_.empty()) {   // the last one: the empty gallery, as a fresh visit shows it
         engine::Director::getInstance()->replaceScene(createScene().get());
         return;
@@ -472,6 +579,6 @@ void GalleryScene::removePage(int number) {
 
 void GalleryScene::showRemovalFailed(int number) {
     // The picture stays; its page gives the sign the save button gives for a picture not kept.
-    auto page = std::find_if(pages_.begin(), pages_.end(), [number](const Page& p) { return p.number == number; });
-    if (page != pages_.end()) showFailedSign(page->sprite.get());
+    const size_t index = indexOf(number);
+    if (index < pages_.size() && pages_[index].sprite) showFailedSign(pages_[index].sprite.get());
 }

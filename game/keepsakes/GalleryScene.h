@@ -1,14 +1,17 @@
 // GalleryScene: the saved pictures as a strip of full-screen pages, in number order, that the
 // player swipes through; missing or unreadable files are skipped without a gap. With no picture it
-// shows the empty gallery and a back button. Pictures are found by their PNG headers and only the
-// pages near the one shown are decoded, on the background worker, so the gallery stays fast and
-// small however many there are; a page whose picture is still on its way shows the white page.
+// shows the empty gallery and a back button. The pictures come from the picture index (no listing
+// of the folder), only the pages near the one shown have a sprite and a read header, and only the
+// nearest are decoded, on the background worker, so the gallery opens, swipes and stays small the
+// same with two pictures or twenty thousand; a page whose picture is still on its way shows the
+// white page. Pictures added or removed behind the game's back show within half a second.
 // A picture the player saved a moment ago whose file is not written yet is shown from the pixels
 // the picture store keeps, so it is never missing. A long press on a page lets a parent remove
 // its picture (PictureRemoval).
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,7 @@ public:
     static constexpr float kFrameGap = 14;        // between the frame and the header
     static constexpr float kDotsBandHeight = 70;  // the dots' band along the bottom edge
     static constexpr int kMostDots = 9;           // more pages show the nine around the one shown
+    static constexpr float kCheckSeconds = 0.5f;   // how often the folder is looked at while open
 
     [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
     ~GalleryScene() override;
@@ -76,9 +80,9 @@ protected:
 private:
     struct Page {
         int number = 0;
-        std::string path;
+        bool sized = false;                // its header was read
         engine::Size size;                 // from the file's header
-        engine::RefPtr<engine::Sprite> sprite;
+        engine::RefPtr<engine::Sprite> sprite;   // only near the page shown
         bool decoded = false;
         std::shared_ptr<engine::TextureLoad> load;   // set while its picture is on its way
     };
@@ -86,7 +90,15 @@ private:
     void buildEmptyLayout(float w, float h);
     void buildPagesLayout(float w, float h);
     void findPictures();
+    std::vector<int> pictureNumbers() const;   // on disk and being written, less the unreadable ones
     void placePages();
+    // Reads the page's header once and gives it its sprite on the strip; false when the file is no
+    // picture the game shows (logged): the caller drops the page.
+    bool preparePage(size_t index);
+    void releaseSprite(Page& page);
+    size_t indexOf(int number) const;   // pages_.size() when no page has it
+    // The pictures on disk changed behind the gallery's back: the pages follow, the one shown stays.
+    void followPictures();
     // Asks for the pictures of the pages within one of the strip's position and of the page it is
     // sliding to, nearest first; releases the others and cancels their decodes.
     void keepPagesNear(float atPage);   // atPage: the strip's position in pages
@@ -109,7 +121,12 @@ private:
     void showRemovalFailed(int number);   // the file could not move: the page shows the failed sign
 
     PictureRemoval removal_;
-    std::vector<Page> pages_;
+    std::vector<Page> pages_;         // ascending by number
+    std::vector<int> live_;           // the numbers of the pages with a sprite or a load
+    std::set<int> unreadable_;        // dropped: they do not come back with the next change
+    int indexListener_ = -1;
+    bool picturesChanged_ = false;
+    float sinceCheck_ = 0;
     engine::Node* strip_ = nullptr;   // owned by this layer
     int page_ = 0;
     bool swiping_ = false;

@@ -1,4 +1,5 @@
 #include "game/keepsakes/PictureStore.h"
+#include "game/keepsakes/PictureIndex.h"
 #include "game/keepsakes/PictureRemoval.h"
 
 #include <algorithm>
@@ -243,12 +244,12 @@ std::string PictureStore::pathOf(int number) {
     return engine::FileUtils::getInstance().getWritablePath() + fileName(number);
 }
 
-int PictureStore::numberOfFileName(const std::string& name) {
-    const std::string prefix = kPrefix, suffix = kSuffix;
+int PictureStore::numberOfFileName(std::string_view name) {
+    const std::string_view prefix = kPrefix, suffix = kSuffix;
     if (name.size() <= prefix.size() + suffix.size()) return 0;
     if (name.compare(0, prefix.size(), prefix) != 0) return 0;
     if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return 0;
-    std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     if (digits.empty() || digits.size() > 10 || digits.front() == '0') return 0;
     long long value = 0;
     for (char c : digits) {
@@ -258,23 +259,16 @@ int PictureStore::numberOfFileName(const std::string& name) {
     return value <= INT_MAX ? static_cast<int>(value) : 0;
 }
 
-std::vector<int> PictureStore::numbersOnDisk() {
-    std::vector<int> numbers;
-    std::string folder = engine::FileUtils::getInstance().getWritablePath();
-    if (folder.empty()) return numbers;
-    for (const std::string& name : engine::FileUtils::listDirectory(folder))
-        if (int number = numberOfFileName(name)) numbers.push_back(number);
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
+std::vector<int> PictureStore::numbersOnDisk() { return PictureIndex::numbersOnDisk(); }
 
 int PictureStore::nextNumber() {
+    // Past the counter, every picture on disk, every one being written and every removed one
+    // (never given again); from the index, so a tap costs no listing of a folder of thousands.
     int last = std::max(0, engine::SettingsStore::getInstance().getIntegerForKey(kCounterKey, 0));
-    std::vector<int> taken = numbersOnDisk();
-    for (const auto& [number, pixels] : beingWritten()) taken.push_back(number);
-    for (int number : PictureRemoval::numbersRemoved()) taken.push_back(number);   // never given again
-    std::sort(taken.begin(), taken.end());
-    if (!taken.empty()) last = std::max(last, taken.back());
+    const std::vector<int>& onDisk = PictureIndex::numbersOnDisk();
+    if (!onDisk.empty()) last = std::max(last, onDisk.back());
+    if (!beingWritten().empty()) last = std::max(last, beingWritten().rbegin()->first);
+    last = std::max(last, PictureIndex::highestRemoved());
     // A name held by something that is no picture (a folder, say) is passed over too.
     const std::string folder = engine::FileUtils::getInstance().getWritablePath();
     auto isFree = [&folder](int number) {
@@ -283,6 +277,10 @@ int PictureStore::nextNumber() {
     for (int next = last; next < INT_MAX;)
         if (isFree(++next)) return next;
     // The numbers ran out (a counter or a file at the very top): the smallest one no picture has.
+    std::vector<int> taken = onDisk;
+    for (const auto& [number, pixels] : beingWritten()) taken.push_back(number);
+    for (int number : PictureRemoval::numbersRemoved()) taken.push_back(number);
+    std::sort(taken.begin(), taken.end());
     int free = 1;
     for (int number : taken) {
         if (number > free) break;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -62,8 +63,9 @@ public:
     static std::string pathOf(int number);     // in the writable directory
     // The number a file name stands for, or 0 when it is not a picture's name (temporary files,
     // leading zeros and the like are not).
-    static int numberOfFileName(const std::string& name);
-    // The picture files present, ascending by number.
+    static int numberOfFileName(std::string_view name);
+    // The picture files present, ascending by number (from PictureIndex: no listing of the
+    // folder unless it changed).
     static std::vector<int> numbersOnDisk();
     // The number the next save will take: past the counter, every picture on disk and every
     // picture being written.

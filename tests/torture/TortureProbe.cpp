@@ -40,6 +40,7 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/system/SettingsStore.h"
 #include "game/app/SceneFlow.h"
+#include "game/keepsakes/GalleryScene.h"
 #include "game/gate/GateWait.h"
 #include "hosts/common/AppFactory.h"
 #include "hosts/headless/HeadlessHost.h"
@@ -207,8 +208,26 @@ int Probe::gallery() {
     if (!tapNode("gallery-button")) return std::printf("no gallery button\n"), 1;
     if (!reach("GalleryScene")) return std::printf("the gallery did not open\n"), 1;
     frames(60);
-    int pages = 0;
-    while (Director::getInstance()->getActiveScene()->findDescendantByName("page-" + std::to_string(pages + 1))) ++pages;
+    // Every page visited, so each picture is read whole or dropped, then the pages counted.
+    auto* gallery = dynamic_cast<GalleryScene*>(Director::getInstance()->getActiveScene()->getChildren().empty()
+                                                    ? nullptr
+                                                    : Director::getInstance()->getActiveScene()->getChildren().front().get());
+    if (!gallery) return std::printf("no gallery layer\n"), 1;
+    engine::TouchDispatcher& touches = Director::getInstance()->getTouchDispatcher();
+    const engine::Size visible = Director::getInstance()->getVisibleSize();
+    for (int page = 0; !gallery->isEmptyGallery() && page + 1 < static_cast<int>(gallery->getPageCount()); ++page) {
+        const Vec2 from(visible.width * 0.75f, visible.height / 2), to(visible.width * 0.25f, visible.height / 2);
+        touches.touchBegan(0, from);
+        for (int step = 1; step <= 5; ++step) {
+            touches.touchMoved(0, from + (to - from) * (static_cast<float>(step) / 5));
+            frames(1);
+        }
+        touches.touchEnded(0, to);
+        frames(40);
+        Director::getInstance()->waitForBackgroundWork();
+        frames(1);
+    }
+    const int pages = gallery->isEmptyGallery() ? 0 : static_cast<int>(gallery->getPageCount());
     std::printf("pages %d\n", pages);
     if (!tapNode("done-button") && !tapNode("back-button")) return std::printf("no way out of the gallery\n"), 1;
     if (!reach("HomeScene")) return std::printf("the gallery did not lead back to the title\n"), 1;

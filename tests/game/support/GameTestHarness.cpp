@@ -21,6 +21,7 @@
 #include "game/app/GameApplication.h"
 #include "game/app/SceneFlow.h"
 #include "game/gate/GateWait.h"
+#include "game/keepsakes/PictureIndex.h"
 #include "game/services/CalmMode.h"
 #include "game/services/SoundManager.h"
 #include "game/state/GameData.h"
@@ -112,6 +113,7 @@ void GameTestHarness::resetGameSingletons() {
     // read again, the catalogue read from the asset folders and empty caches. The host has
     // given the audio player a fresh recording backend.
     engine::SettingsStore::getInstance().reload();
+    PictureIndex::forget();
     SoundManager::sharedSoundManager()->resetForNewRun();
     CalmMode::apply();
     GateWait::forgetRun();
