@@ -64,7 +64,7 @@ struct BiteEdge {
     Color3B color;
 };
 // Outside in: the golden crust, then the pale bread next to the hole.
-constexpr BiteEdge kBiteEdges[] = {{1.17f, {231, 169, 87}}, {1.09f, {251, 227, 176}}};
+constexpr BiteEdge kBiteEdges[] = {{1.19f, {217, 145, 74}}, {1.1f, {248, 221, 166}}};
 
 RefPtr<Button> makeButton(const char* file, const char* name, MenuItem::Callback onTap) {
     RefPtr<Button> button = Button::create(file, std::move(onTap), Button::PressedLook::GreyCopy);

@@ -247,7 +247,7 @@ TEST_F(AnBanhTest, ABiteLeavesABreadyEdgeOnThePizzaAndNoneOnThePlate) {
     auto near = [](engine::Color4B is, engine::Color4B want) {
         return std::abs(is.r - want.r) <= 12 && std::abs(is.g - want.g) <= 12 && std::abs(is.b - want.b) <= 12 && is.a == 255;
     };
-    const engine::Color4B bread{251, 227, 176, 255}, golden{231, 169, 87, 255};
+    const engine::Color4B bread{248, 221, 166, 255}, golden{217, 145, 74, 255};
 
     // In the middle of the crust: pale bread next to the hole, golden crust outside it.
     const Vec2 middle = onCrust() + Vec2(20, -20);
