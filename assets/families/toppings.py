@@ -219,13 +219,14 @@ def p_mushroom(c, rng):
     short stem; flat overhead light, nothing that stands up."""
     flesh = "#F4E8D2"
     skin = K.shade(c, 0.35)
-    d = ("M8,50 C8,22 80,22 80,50 C80,56 72,58 63,56 C61,60 61,64 62,68 C63,73 25,73 26,68 "
-         "C27,64 27,60 25,56 C16,58 8,56 8,50 Z")
+    d = ("M8,52 C8,22 80,22 80,52 C80,58 72,60 64,58 C63,61 63,63 64,66 C65,71 23,71 24,66 "
+         "C25,63 25,61 24,58 C16,60 8,58 8,52 Z")
     s = T(path(d), flesh, "topS")
-    s += line_detail("M9.5,49 C10,24 78,24 78.5,49", skin, 3.2)
-    s += line_detail("M14,51.5 C30,46 58,46 74,51.5", K.shade(flesh, 0.22), 3, 'stroke-opacity="0.7"')
+    s += line_detail("M9.5,51 C10,24 78,24 78.5,51", skin, 3.2)
+    s += line_detail("M14,53.5 C30,48 58,48 74,53.5", K.shade(flesh, 0.22), 3, 'stroke-opacity="0.7"')
     for x in (22, 30, 38, 50, 58, 66):
-        s += line_detail("M%d,%.1f l%.1f,4" % (x, 48.5 if 28 < x < 60 else 50, (x - 44) / 10.0), K.shade(flesh, 0.25), 1)
+        s += line_detail("M%d,%.1f l%.1f,4" % (x, 50.5 if 28 < x < 60 else 52, (x - 44) / 10.0), K.shade(flesh, 0.25), 1)
+    s += '<ellipse cx="44" cy="37" rx="20" ry="5" fill="#FFFFFF" fill-opacity="0.35"/>'
     return s
 
 
