@@ -31,13 +31,18 @@ def shadow(w=38):
 # --- tray pictures: content inside y 6..112, bottom 8 px clear ----------------------------------
 
 def olive_oil():
-    s = shadow(26)
+    # Drawn at 0.8 and raised: the bottle is the lowest item of the tray, which on a tall screen
+    # puts its picture's bottom 5 px below the tray's outer edge; kept 28 px clear at the bottom it
+    # stands on the tray's floor, inside its rim.
+    s = '<g transform="translate(12,3) scale(0.8)">'
+    s += shadow(26)
     s += T("M50,20 L70,20 L70,34 Q86,44 86,62 L86,104 Q86,110 80,110 L40,110 Q34,110 34,104 L34,62 Q34,44 50,34 Z", "#B8C94A")
     s += T("M48,8 L72,8 L72,22 L48,22 Z", "#3F9E3C", "toonS")
     s += '<rect x="40" y="62" width="40" height="32" rx="6" fill="#FFF4E0" stroke="%s" stroke-width="2"/>' % OUTLINE
     s += '<path d="M50,86 Q54,68 70,70 Q66,84 50,86 Z" fill="#3F9E3C" stroke="%s" stroke-width="1.5"/>' % OUTLINE
     s += '<path d="M52,84 L64,74" stroke="#86CC6A" stroke-width="1.5"/>'
     s += K.gloss(44, 52, 3.5)
+    s += "</g>"
     return K.svg(120, 120, s, TRAY_FILTERS)
 
 
@@ -196,10 +201,15 @@ def flour_mound():
 
 
 def water_pool():
-    s = '<circle cx="150" cy="150" r="136" fill="#7FD0F5" fill-opacity="0.5"/>'
-    s += '<circle cx="150" cy="150" r="136" fill="none" stroke="#5BB8E0" stroke-width="3" stroke-opacity="0.3"/>'
-    s += '<path d="M80,110 Q110,90 140,100" fill="none" stroke="#FFFFFF" stroke-width="5" stroke-linecap="round" stroke-opacity="0.4"/>'
-    s += '<path d="M170,210 Q200,200 214,176" fill="none" stroke="#FFFFFF" stroke-width="4" stroke-linecap="round" stroke-opacity="0.3"/>'
+    # Clear water over the flour: a faint sheen with a few ripples and glints, so the bowl and
+    # what lies in it keep their own colours.
+    s = '<circle cx="150" cy="150" r="136" fill="#E6F6FC" fill-opacity="0.22"/>'
+    s += '<circle cx="150" cy="150" r="134" fill="none" stroke="#9ED8F0" stroke-width="3" stroke-opacity="0.35"/>'
+    for rx, ry, op in ((46, 30, 0.35), (80, 54, 0.22)):
+        s += '<ellipse cx="162" cy="160" rx="%d" ry="%d" fill="none" stroke="#9ED8F0" stroke-width="2.5" stroke-opacity="%s"/>' % (rx, ry, op)
+    s += '<path d="M80,110 Q110,90 140,100" fill="none" stroke="#FFFFFF" stroke-width="5" stroke-linecap="round" stroke-opacity="0.55"/>'
+    s += '<path d="M170,214 Q200,204 214,180" fill="none" stroke="#FFFFFF" stroke-width="4" stroke-linecap="round" stroke-opacity="0.45"/>'
+    s += '<circle cx="112" cy="128" r="4" fill="#FFFFFF" fill-opacity="0.6"/>'
     return bowl(s)
 
 

@@ -20,6 +20,12 @@ FLOUR = "#FFFBF0"
 SAUCE, SAUCE_SH, SAUCE_HL = "#D7362A", "#A82820", "#F2664C"
 
 FILTERS = K.top_filter("top", 9, 30, 3) + K.top_filter("topS", 3, 7, 1.2) + K.toon_filter("toon", 16, 10, 3)
+# Sauce is glossy but deep: its overhead light is a narrow shine, not a pale wash over the middle,
+# so the bowl shows the same tomato red as the sauce spread on the pizza.
+SAUCE_FILTER = K.top_filter("sauceTop", 9, 70, 4).replace(
+    'values="0.72 0 0 0 0.28  0 0.72 0 0 0.272  0 0 0.72 0 0.254  0 0 0 1 0"',
+    'values="0.94 0 0 0 0.06  0 0.94 0 0 0.058  0 0 0.94 0 0.054  0 0 0 1 0"')
+FILTERS += SAUCE_FILTER
 
 
 def spiral(cx, cy, r0, r1, turns, phase):
@@ -71,14 +77,13 @@ def sauce_stage(k):
     t = (k - 1) / 4.0
     rng = random.Random(200 + k)
     r = 118 - 8 * t
-    base = K.mix("#E46A4A", SAUCE, 0.4 + 0.6 * t)
-    body = K.toon('<path d="%s"/>' % K.blob(150, 150, r, r, 18, 0.08 * (1 - t) + 0.015, 30 + k), base, 4, "top")
+    body = K.toon('<path d="%s"/>' % K.blob(150, 150, r, r, 18, 0.08 * (1 - t) + 0.015, 30 + k), SAUCE, 4, "sauceTop")
     for i in range(int(14 * (1 - t) + 0.5)):
         a = rng.uniform(0, 2 * math.pi)
         rr = r * rng.uniform(0.1, 0.8)
         x, y = 150 + rr * math.cos(a), 150 + rr * math.sin(a)
         cr = rng.uniform(12, 22) * (1 - 0.6 * t)
-        col = [SAUCE, SAUCE_HL, "#9B4F96"][i % 3] if k <= 2 else [SAUCE, SAUCE_HL][i % 2]
+        col = [SAUCE_SH, SAUCE_HL, "#9B4F96"][i % 3] if k <= 2 else [SAUCE_SH, SAUCE][i % 2]
         body += K.toon('<path d="%s"/>' % K.blob(x, y, cr, cr * 0.8, 6, 0.2, i + 9 * k, a), col, 2, "topS")
     # green bits stay to the end, pepper flecks too
     for i in range(12):
@@ -93,7 +98,7 @@ def sauce_stage(k):
     body += '<path d="%s" fill="none" stroke="%s" stroke-width="%s" stroke-linecap="round" stroke-opacity="0.6"/>' % (
         spiral(150, 150, 6, r * 0.75, 1.7, k), SAUCE_SH, 5)
     body += '<path d="%s" fill="none" stroke="%s" stroke-width="3" stroke-linecap="round" stroke-opacity="%s"/>' % (
-        spiral(150, 150, 14, r * 0.6, 1.2, k + 1.5), SAUCE_HL, 0.3 + 0.4 * t)
+        spiral(150, 150, 14, r * 0.6, 1.2, k + 1.5), SAUCE_HL, 0.45 - 0.2 * t)
     if k >= 4:
         body += K.gloss(128, 126, 6 if k == 5 else 4)
     return K.svg(300, 300, body, FILTERS)

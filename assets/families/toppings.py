@@ -65,16 +65,26 @@ def p_blob(c, rng):
 
 
 def p_shreds(c, rng):
-    s = ""
-    sh = K.shade(c)
-    for i in range(8):
+    """Grated cheddar melted into a soft puddle: a lobed golden pool, thin curls still on top
+    sinking into it, little bubbles, a toasted spot or two and a shine."""
+    sh, lt = K.shade(c, 0.14), K.light(c, 0.35)
+    pool = K.blob(44, 44, 31, 29, 17, 0.16, 5, 0.4)
+    s = T(path(pool), c)
+    s += '<clipPath id="chk"><path d="%s"/></clipPath><g clip-path="url(#chk)">' % pool
+    for i in range(7):
         a = rng.uniform(0, 180)
+        x, y = 44 + rng.uniform(-14, 14), 44 + rng.uniform(-14, 14)
+        pts = [rot(x + dx, y + 3 * math.sin(dx / 3.5 + i), x, y, a) for dx in (-12, -6, 0, 6, 12)]
+        s += line_detail(K.smooth_open(pts), sh, 5.5, 'stroke-opacity="0.6"')
+        s += line_detail(K.smooth_open(pts), lt, 3.2)
+    for i in range(5):
+        x, y = 44 + rng.uniform(-20, 20), 44 + rng.uniform(-20, 20)
+        s += '<circle cx="%.1f" cy="%.1f" r="%.1f" fill="none" stroke="%s" stroke-width="1.2"/>' % (x, y, rng.uniform(1.6, 2.6), lt)
+    for i in range(2):
         x, y = 44 + rng.uniform(-16, 16), 44 + rng.uniform(-16, 16)
-        x1, y1 = rot(x - 14, y, x, y, a)
-        x2, y2 = rot(x + 14, y, x, y, a)
-        xm, ym = rot(x, y + rng.uniform(-4, 4), x, y, a)
-        d = "M%.1f,%.1f Q%.1f,%.1f %.1f,%.1f" % (x1, y1, xm, ym, x2, y2)
-        s += strip(d, c if i % 3 else sh, 8, "topS")
+        s += '<path d="%s" fill="#D9822A" fill-opacity="0.6"/>' % K.blob(x, y, 3.4, 2.6, 6, 0.3, i, rng.uniform(0, 3))
+    s += "</g>"
+    s += '<ellipse cx="33" cy="32" rx="7" ry="3.2" fill="#FFFFFF" fill-opacity="0.6" transform="rotate(-35 33 32)"/>'
     return s
 
 
@@ -204,11 +214,19 @@ def p_hotdog(c, rng):
 
 
 def p_mushroom(c, rng):
-    d = ("M10,46 C10,20 78,20 78,46 C78,54 68,54 60,52 L58,72 C58,78 30,78 30,72 L28,52 C20,54 10,54 10,46 Z")
-    s = T(path(d), c)
-    s += line_detail("M14,46 C16,28 72,28 74,46", K.shade(c, 0.3), 1.5)
-    s += line_detail("M28,52 C38,49 50,49 60,52", K.shade(c, 0.25), 1.2)
-    s += '<path d="M12,44 C14,22 74,22 76,44 C70,34 18,34 12,44 Z" fill="#A77B55"/>'
+    """A thin slice lying flat, seen from above: pale cream flesh in a broad cap-and-stem
+    outline, a thin brown skin along the cap's curve, the gills as a darker band under it and a
+    short stem; flat overhead light, nothing that stands up."""
+    flesh = "#F4E8D2"
+    skin = K.shade(c, 0.35)
+    d = ("M8,52 C8,22 80,22 80,52 C80,58 72,60 64,58 C63,61 63,63 64,66 C65,71 23,71 24,66 "
+         "C25,63 25,61 24,58 C16,60 8,58 8,52 Z")
+    s = T(path(d), flesh, "topS")
+    s += line_detail("M9.5,51 C10,24 78,24 78.5,51", skin, 3.2)
+    s += line_detail("M14,53.5 C30,48 58,48 74,53.5", K.shade(flesh, 0.22), 3, 'stroke-opacity="0.7"')
+    for x in (22, 30, 38, 50, 58, 66):
+        s += line_detail("M%d,%.1f l%.1f,4" % (x, 50.5 if 28 < x < 60 else 52, (x - 44) / 10.0), K.shade(flesh, 0.25), 1)
+    s += '<ellipse cx="44" cy="37" rx="20" ry="5" fill="#FFFFFF" fill-opacity="0.35"/>'
     return s
 
 
@@ -365,11 +383,12 @@ def p_courgette(c, rng):
     return s
 
 
-def flecks(cols, n, size, rng, spread=26, sides=5):
+def flecks(cols, n, size, rng, spread=26, sides=5, cx=44, cy=44):
     s = ""
     for i in range(n):
-        a, r = rng.uniform(0, 2 * math.pi), spread * math.sqrt(rng.uniform(0, 1))
-        x, y = 44 + r * math.cos(a), 44 + r * math.sin(a)
+        # denser in the middle: a small pile, not a scatter of specks
+        a, r = rng.uniform(0, 2 * math.pi), spread * rng.uniform(0, 1) ** 0.8
+        x, y = cx + r * math.cos(a), cy + r * math.sin(a)
         sz = size * rng.uniform(0.7, 1.2)
         d = K.blob(x, y, sz, sz * rng.uniform(0.5, 0.9), sides, 0.25, rng.randint(0, 999), rng.uniform(0, 6))
         s += T(path(d), cols[i % len(cols)], "topS", 1.5)
@@ -377,32 +396,33 @@ def flecks(cols, n, size, rng, spread=26, sides=5):
 
 
 def p_oregano(c, rng):
-    return flecks([c, K.light(c, 0.25), "#3F7E35"], 14, 6, rng)
+    return flecks([c, K.light(c, 0.25), "#3F7E35"], 26, 6.5, rng, 28)
 
 
 def p_chili(c, rng):
-    s = flecks([c, "#FF8C3A", "#C73A22"], 12, 6, rng)
-    for i in range(5):
-        x, y = 44 + rng.uniform(-24, 24), 44 + rng.uniform(-24, 24)
-        s += '<ellipse cx="%.1f" cy="%.1f" rx="2.2" ry="1.5" fill="#FFE08A" stroke="%s" stroke-width="0.8"/>' % (x, y, OUTLINE)
+    s = flecks([c, "#FF8C3A", "#C73A22"], 22, 6.5, rng, 28)
+    for i in range(7):
+        a, r = rng.uniform(0, 2 * math.pi), rng.uniform(0, 22)
+        x, y = 44 + r * math.cos(a), 44 + r * math.sin(a)
+        s += '<ellipse cx="%.1f" cy="%.1f" rx="2.4" ry="1.6" fill="#FFE08A" stroke="%s" stroke-width="0.8"/>' % (x, y, OUTLINE)
     return s
 
 
 def p_pepper(c, rng):
-    return flecks([c, "#2E2420", K.light(c, 0.2)], 22, 3.6, rng, 28, 6)
+    return flecks([c, "#2E2420", K.light(c, 0.25)], 44, 4.2, rng, 28, 6)
 
 
 def p_garlic(c, rng):
     s = ""
-    for x, y, a in [(30, 36, -20), (58, 38, 30), (44, 62, 80)]:
-        d = K.smooth_closed([rot(x + px, y + py, x, y, a) for px, py in [(-14, 4), (-10, -9), (2, -12), (14, -4), (12, 8), (-2, 10)]], 0.8)
+    for x, y, a in [(30, 34, -20), (58, 34, 30), (44, 60, 80), (44, 42, 140), (26, 56, 60), (62, 58, -40)]:
+        d = K.smooth_closed([rot(x + px, y + py, x, y, a) for px, py in [(-13, 4), (-9, -8), (2, -11), (13, -4), (11, 7), (-2, 9)]], 0.8)
         s += T(path(d), c, "topS")
-        s += '<path d="%s" fill="none" stroke="%s" stroke-width="1"/>' % (K.blob(x, y, 7, 5, 6, 0.1, x), K.shade(c, 0.2))
+        s += '<path d="%s" fill="none" stroke="%s" stroke-width="1"/>' % (K.blob(x, y, 6, 4.5, 6, 0.1, x), K.shade(c, 0.2))
     return s
 
 
 def p_parsley(c, rng):
-    return flecks([c, K.light(c, 0.3), "#3F9E3C"], 14, 6.5, rng, 24, 7)
+    return flecks([c, K.light(c, 0.3), "#3F9E3C"], 26, 7, rng, 27, 7)
 
 
 SHAPES = {k[2:]: v for k, v in globals().items() if k.startswith("p_")}
@@ -420,9 +440,32 @@ def piece_svg(row):
 CARD = "#FFF7E6"
 
 
+def heap(row):
+    """A seasoning on its card as one big pile: pieces of it heaped into a mound (the back ones
+    higher, the front ones overlapping them), a few loose bits around and a soft shadow."""
+    rng = random.Random(row["id"] * 131 + 7)
+    s = '<ellipse cx="95" cy="100" rx="70" ry="11" fill="%s" fill-opacity="0.18"/>' % K.SHADOW
+    spots = []
+    for i in range(16):
+        t = rng.uniform(-1, 1)
+        top = 44 + 30 * t * t
+        spots.append((95 + 62 * t, rng.uniform(top, 96)))
+    for x, y in [(30, 108), (160, 106), (48, 112), (140, 112)]:
+        spots.append((x, y))
+    spots.sort(key=lambda p: p[1])
+    for i, (x, y) in enumerate(spots):
+        loose = y > 104
+        sc = 0.42 if loose else 0.62
+        body = piece(row).replace('id="chk"', 'id="hk%d"' % i).replace("url(#chk)", "url(#hk%d)" % i)
+        s += at(x, y, sc, body, rng.uniform(0, 360))
+    return s
+
+
 def icon_svg(row):
     body = '<rect x="4" y="4" width="182" height="122" rx="22" fill="%s" stroke="%s" stroke-width="3"/>' % (CARD, OUTLINE)
     body += '<rect x="12" y="100" width="166" height="16" rx="8" fill="%s"/>' % K.shade(CARD, 0.06)
+    if row["category"] == "seasonings":
+        return K.svg(190, 130, body + heap(row), FILTERS)
     for i, (x, y, a, sc) in enumerate([(52, 70, -20, 0.7), (138, 70, 35, 0.7), (95, 58, 10, 0.78)]):
         body += '<g transform="translate(%s,%s) rotate(%s) scale(%s) translate(-44,-44)">' % (x, y, a, sc)
         body += piece(row).replace('id="chk"', 'id="chk%d"' % i).replace("url(#chk)", "url(#chk%d)" % i) + "</g>"

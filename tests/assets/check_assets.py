@@ -272,6 +272,16 @@ def alpha_centroid(w, h, alpha, threshold=128):
     return (sx / n, sy / n) if n else (None, None)
 
 
+def median_red(adir, name):
+    """The median colour of a picture's clearly red opaque pixels (its sauce); None if it has few."""
+    w, h, ch, px, alpha = rgba(adir, name)
+    reds = [(px[ch * i], px[ch * i + 1], px[ch * i + 2]) for i in range(w * h)
+            if alpha[i] == 255 and px[ch * i] > px[ch * i + 1] + 60 and px[ch * i] > px[ch * i + 2] + 60]
+    if len(reds) < 200:
+        return None
+    return tuple(sorted(c[k] for c in reds)[len(reds) // 2] for k in range(3))
+
+
 def components(w, h, alpha):
     """Number of 8-connected groups of pixels with alpha > 0."""
     seen = bytearray(w * h)
@@ -476,6 +486,53 @@ def check_rules(rows, adir):
         solid = [y for y in range(h) if max(alpha[y * w:(y + 1) * w]) >= 128]
         if not solid or solid[0] < 3 or solid[-1] > h - 9:
             fail(n, "content must sit in rows 3..%d (has rows %s..%s)" % (h - 9, solid[:1], solid[-1:]))
+    # On a tall screen the lowest tray item's picture reaches 5 px below the tray's outer edge, and
+    # the tray's rim is 20 px: the oil bottle must leave that much clear to stand inside the tray.
+    if have("oliverOil.png"):
+        w, h, ch, px, alpha = rgba(adir, "oliverOil.png")
+        solid = [y for y in range(h) if max(alpha[y * w:(y + 1) * w]) >= 128]
+        if solid and solid[-1] > h - 26:
+            fail("oliverOil.png", "the lowest tray item must keep 25 rows clear at the bottom (content ends at row %d)" % solid[-1])
+    # The sauce in the mixing bowl is the sauce spread on the pizza: one tomato red.
+    if have("sotcachua.png"):
+        spread = median_red(adir, "sotcachua.png")
+        for name in ("tron-nuoc-sot-5.png", "tron-nuoc-sot-1.png", "iconSotCaChua.png", "thia2.png"):
+            if not have(name):
+                continue
+            red = median_red(adir, name)
+            if red is None or spread is None or max(abs(a - b) for a, b in zip(red, spread)) > 20:
+                fail(name, "its sauce must be the spread sauce's red %s (is %s)" % (spread, red))
+    # The game tints the bite picture for the bitten edge, so its opaque core is white.
+    if have("brush_eat-hd.png"):
+        w, h, ch, px, alpha = rgba(adir, "brush_eat-hd.png")
+        core = [px[ch * (y * w + x) + k] for y in range(50, 90) for x in range(50, 90) for k in range(3)]
+        if min(core) < 250:
+            fail("brush_eat-hd.png", "the bite's core must be white (darkest channel %d)" % min(core))
+    # Backgrounds end at the screen's edge without a border line: the outer 2 px are no darker than
+    # the pixels just inside them.
+    for name in ("bg.png", "bg4.png", "bg_2.png", "bg-xxx.png"):
+        if not have(name):
+            continue
+        w, h, ch, px, alpha = rgba(adir, name)
+
+        def lum(x, y):
+            i = ch * (y * w + x)
+            return 0.299 * px[i] + 0.587 * px[i + 1] + 0.114 * px[i + 2]
+
+        sides = {
+            "top": [(x, d) for x in range(w) for d in range(4)],
+            "bottom": [(x, h - 1 - d) for x in range(w) for d in range(4)],
+            "left": [(d, y) for y in range(h) for d in range(4)],
+            "right": [(w - 1 - d, y) for y in range(h) for d in range(4)],
+        }
+        for side, points in sides.items():
+            depth = (lambda p: p[1]) if side == "top" else (lambda p: h - 1 - p[1]) if side == "bottom" \
+                else (lambda p: p[0]) if side == "left" else (lambda p: w - 1 - p[0])
+            edge = [lum(*p) for p in points if depth(p) < 2]
+            inner = [lum(*p) for p in points if depth(p) >= 2]
+            darker = sum(inner) / len(inner) - sum(edge) / len(edge)
+            if darker > 3:
+                fail(name, "a darker line runs along its %s edge (%.1f levels darker than inside)" % (side, darker))
     # Chained sounds never outlast their period.
     for name, period in (("cup_oven.wav", 1.0), ("cf_sound_stirring.mp3", 3.0), ("rollersound.mp3", 5.0),
                          ("Scooping_dough_into_liner.mp3", 0.5)):

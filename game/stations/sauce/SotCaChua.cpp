@@ -15,9 +15,9 @@
 #include "engine/scene/Touch.h"
 #include "engine/scene/TouchListener.h"
 #include "engine/director/Director.h"
+#include "engine/render/BlendFunc.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
-#include "engine/scene/ClippingNode.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
@@ -47,6 +47,8 @@ constexpr Vec2 kHandPointOffset{40, -30};      // puts the fingertip on the icon
 constexpr float kSmearRaise = 10;              // the smear covers the scoop, not the spoon's edge
 constexpr float kScrapeRepeatSeconds = 0.5f;
 constexpr float kStampSpacingOfRadius = 0.25f;   // a stroke's stamps lie this fraction of the brush apart
+// The mask drawn over the sauce keeps as much of the sauce as the mask has alpha there.
+constexpr BlendFunc kKeepByAlpha{blend::ZERO, blend::SRC_ALPHA};
 
 constexpr const char* kClickSound = "SoftClick3.mp3";
 constexpr const char* kSceneName = "SotCaChua";
@@ -104,22 +106,27 @@ void SotCaChua::buildLayout() {
     addChild(tip_.get(), 0);
 
     // The mask covers the screen exactly, so a smear stamped at a screen point paints that point.
-    // It is only the clip's stencil, never shown itself.
+    // It is never shown itself: the sauce layer shows the sauce picture weighted by the mask's
+    // alpha, so a stroke's soft edge stays soft on screen.
     sauceMask_ = RenderTexture::create(static_cast<int>(w), static_cast<int>(h));
     sauceMask_->setName("sauce-mask");
     sauceMask_->setPosition(w / 2, h / 2);
     sauceMask_->setKeepMatrix(true);
-    sauceClip_ = ClippingNode::create(sauceMask_.get());
-    sauceClip_->setName("sauce-clip");
-    sauceClip_->setPosition(0, 0);
-    sauceClip_->setInverted(false);
-    sauceClip_->setAlphaThreshold(0);   // any painted alpha reveals sauce
-    addChild(sauceClip_.get(), 0);
+    if (Texture2D* painted = sauceMask_->getTexture()) {
+        maskOverSauce_ = Sprite::createWithTexture(painted);
+        maskOverSauce_->setPosition(w / 2, h / 2);
+        maskOverSauce_->setBlendFunc(kKeepByAlpha);
+    }
 
     saucePicture_ = Sprite::create("sotcachua.png");
     saucePicture_->setName("sauce-picture");
     saucePicture_->setPosition(crust_->getPosition());
-    sauceClip_->addChild(saucePicture_.get(), 0);
+
+    sauceLayer_ = RenderTexture::create(static_cast<int>(w), static_cast<int>(h));
+    sauceLayer_->setName("sauce-layer");
+    sauceLayer_->setPosition(w / 2, h / 2);
+    sauceLayer_->setKeepMatrix(true);
+    addChild(sauceLayer_.get(), 0);
 
     backButton_ = Button::create("back-btn.png", [this](Ref*) { onBack(); });
     backButton_->setName("back-button");
@@ -258,6 +265,14 @@ void SotCaChua::stampSmearAlong(Vec2 from, Vec2 to) {
         smear->visit();
     }
     sauceMask_->end();
+    showSauce();
+}
+
+void SotCaChua::showSauce() {
+    sauceLayer_->beginWithClear(0, 0, 0, 0);
+    saucePicture_->visit();
+    if (maskOverSauce_) maskOverSauce_->visit();   // covers the whole layer
+    sauceLayer_->end();
 }
 
 void SotCaChua::stopScrapingSound() {
@@ -297,6 +312,7 @@ void SotCaChua::restorePicture(const Image& picture) {
     sauceMask_->beginWithClear(0, 0, 0, 0);
     painted->visit();
     sauceMask_->end();
+    showSauce();
 }
 
 void SotCaChua::restoreProgress(const ValueMap& progress) {
@@ -327,6 +343,7 @@ void SotCaChua::onClear() {
     SoundManager::sharedSoundManager()->playSound(kClickSound);
     sauceMask_->beginWithClear(0, 0, 0, 0);
     sauceMask_->end();
+    showSauce();
     ++maskChanges_;
 }
 
@@ -334,9 +351,10 @@ void SotCaChua::handOverPizza() {
     Pizza::getInstance()->reset1();
     RenderTexture* base = Pizza::getInstance()->getBasePicture();
     if (!base) return;   // no GL picture could be made: the pizza shows no base
+    showSauce();   // from the mask as it is now
     base->beginWithClear(0, 0, 0, 0);
     crust_->visit();
-    static_cast<Node*>(sauceClip_.get())->visit();   // the sauce through the mask
+    static_cast<Node*>(sauceLayer_.get())->visit();   // the sauce as painted
     base->end();
 }
 

@@ -1,5 +1,6 @@
 // SotCaChua: the sauce spreading station. The spoon loads at the sauce icon, then each move over
-// the crust stamps a smear into the sauce mask, which reveals the sauce picture; the forward control
+// the crust stamps a smear into the sauce mask, which reveals the sauce picture (the sauce layer
+// shows it as strongly as the mask is painted, so the soft rim of a smear stays smooth); the forward control
 // draws crust and sauce into a fresh Pizza for the topping station. Missing pictures draw nothing.
 // A resumed station shows the sauce painted so far (its mask is kept as a picture, written when a
 // stroke ends or the crust is cleared) with the spoon loaded and painting as it was; the spoon
@@ -13,7 +14,6 @@
 #include "game/state/SavedPizza.h"
 
 namespace engine {
-class ClippingNode;
 class Menu;
 class RenderTexture;
 class Sprite;
@@ -54,6 +54,7 @@ public:
     bool isPaintingEnabled() const { return paintingEnabled_; }
     int getSoundHandle() const;   // the scraping copy playing last; -1 when none
     engine::RenderTexture* getSauceMask() const { return sauceMask_.get(); }
+    engine::RenderTexture* getSauceLayer() const { return sauceLayer_.get(); }
 
     static constexpr const char* kScrapingSound = "Scooping_dough_into_liner.mp3";
 
@@ -70,6 +71,7 @@ private:
 
     void startScraping();
     void stampSmearAlong(engine::Vec2 from, engine::Vec2 to);
+    void showSauce();   // redraws the sauce layer from the mask
     void stopScrapingSound();
     void onClear();
     void onForward();
@@ -83,8 +85,9 @@ private:
     engine::RefPtr<engine::Sprite> tip_;   // null once removed at the first touch
     engine::RefPtr<engine::Sprite> hand_;
     engine::RefPtr<engine::RenderTexture> sauceMask_;
-    engine::RefPtr<engine::ClippingNode> sauceClip_;
-    engine::RefPtr<engine::Sprite> saucePicture_;
+    engine::RefPtr<engine::Sprite> saucePicture_;   // drawn only into the sauce layer, under the mask
+    engine::RefPtr<engine::Sprite> maskOverSauce_;   // the mask's picture, drawn to keep sauce by its alpha
+    engine::RefPtr<engine::RenderTexture> sauceLayer_;
     engine::RefPtr<Button> backButton_;
     engine::RefPtr<Button> forwardButton_;
     engine::RefPtr<Button> clearButton_;

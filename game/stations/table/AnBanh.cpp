@@ -16,6 +16,7 @@
 #include "engine/scene/TouchListener.h"
 #include "engine/director/Director.h"
 #include "engine/scene/AnimationCache.h"
+#include "engine/render/BlendFunc.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/RenderTexture.h"
@@ -54,6 +55,16 @@ constexpr float kDropSeconds = 0.15f;
 constexpr float kDropHeight = 150;
 
 constexpr const char* kSceneName = "AnBanh";
+
+// Drawn with these factors a picture covers the pizza where the pizza is and nowhere else: the
+// result keeps the destination's alpha.
+constexpr BlendFunc kOnPizzaOnly{blend::DST_ALPHA, blend::ONE_MINUS_SRC_ALPHA};
+struct BiteEdge {
+    float scale;   // of the bite picture
+    Color3B color;
+};
+// Outside in: the golden crust, then the pale bread next to the hole.
+constexpr BiteEdge kBiteEdges[] = {{1.19f, {217, 145, 74}}, {1.1f, {248, 221, 166}}};
 
 RefPtr<Button> makeButton(const char* file, const char* name, MenuItem::Callback onTap) {
     RefPtr<Button> button = Button::create(file, std::move(onTap), Button::PressedLook::GreyCopy);
@@ -252,10 +263,21 @@ void AnBanh::bite(Vec2 at, float rotation) {
 }
 
 void AnBanh::drawBite(Vec2 at, float rotation) {
+    // The bitten edge shows the bread inside the crust: two bands of the bite's own shape, a
+    // little larger than the hole, laid only where pizza remains (the destination's alpha keeps
+    // the plate clear), then the hole itself.
     RefPtr<Sprite> bite = Sprite::create(kBitePicture);
-    bite->setBlendFunc(BlendFunc::ERASE);   // clear where the bite picture is opaque
     bite->setPosition(at);
     bite->setRotation(rotation);
+    bite->setBlendFunc(kOnPizzaOnly);
+    for (const BiteEdge& edge : kBiteEdges) {
+        bite->setScale(edge.scale);
+        bite->setColor(edge.color);
+        bite->visit();
+    }
+    bite->setScale(1);
+    bite->setColor(Color3B::white());
+    bite->setBlendFunc(BlendFunc::ERASE);   // clear where the bite picture is opaque
     bite->visit();
 }
 

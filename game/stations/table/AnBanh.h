@@ -1,6 +1,6 @@
 // AnBanh: the eating station, the end of the chain. The baked, cut pizza lies on a plate as one
-// picture; every tap outside the buttons bites a piece out of it, with a munch and a burst of
-// petals. Eat again brings the whole pizza back, cut as before; save keeps a picture of the plate;
+// picture; every tap outside the buttons bites a piece out of it (leaving a bready edge round the
+// hole), with a munch and a burst of crumbs. Eat again brings the whole pizza back, cut as before; save keeps a picture of the plate;
 // home returns to the title; the star asks the host for the rating dialog. The bites since the
 // whole pizza was last drawn are kept: a resumed station shows them taken.
 #pragma once

@@ -14,7 +14,7 @@ TEST(ShippedEffects, LoadCleanAndRunAsDesigned) {
     struct Case { const char* file; std::vector<Checkpoint> checkpoints; const char* why; };
     const Case cases[] = {
         {"Flower.plist", {{9, 18, 18, false}, {48, 0, 0, false}},
-         "0.15 s of two petals a frame; all gone within 0.8 s of the bite"},
+         "0.15 s of two crumbs a frame; all gone within 0.8 s of the bite"},
         {"ending_particle.plist", {{150, 170, 200, false}, {330, 0, 0, false}},
          "near the cap of 200 when emission ends at 2.5 s; the last star fades by about 5 s"},
         {"LavaFlow.plist", {{600, 40, 60, true}, {1800, 40, 60, true}}, "holds 40 to 60 bubbles, forever"},

@@ -9,7 +9,6 @@
 
 #include "engine/director/Director.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/ClippingNode.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "game/state/Pizza.h"
@@ -141,17 +140,18 @@ TEST_F(SotCaChuaTest, LayoutOnBothShapes) {
         EXPECT_EQ(node("hand")->getRotation(), -45);
         EXPECT_EQ(node("hand")->getLocalZOrder(), 1000);
 
-        auto* clip = dynamic_cast<engine::ClippingNode*>(node("sauce-clip"));
-        ASSERT_NE(clip, nullptr);
-        EXPECT_EQ(clip->getAlphaThreshold(), 0);
-        EXPECT_FALSE(clip->isInverted());
-        EXPECT_EQ(clip->getStencil(), station()->getSauceMask());
-        EXPECT_EQ(node("sauce-clip/sauce-picture")->getPosition(), Vec2(w / 2, h / 2));
+        auto* layer = dynamic_cast<engine::RenderTexture*>(node("sauce-layer"));
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer, station()->getSauceLayer());
+        EXPECT_EQ(layer->getPixelsWide(), 768);
+        EXPECT_EQ(layer->getPixelsHigh(), height);
+        EXPECT_EQ(layer->getPosition(), Vec2(w / 2, h / 2));
+        EXPECT_EQ(layer->getLocalZOrder(), 0);
         engine::RenderTexture* mask = station()->getSauceMask();
         EXPECT_EQ(mask->getPixelsWide(), 768);
         EXPECT_EQ(mask->getPixelsHigh(), height);
         EXPECT_EQ(mask->getPosition(), Vec2(w / 2, h / 2));
-        EXPECT_EQ(mask->getParent(), nullptr) << "only the clip's stencil";
+        EXPECT_EQ(mask->getParent(), nullptr) << "the mask itself is never shown";
 
         const engine::Size back = node("back-button")->getContentSize();
         EXPECT_EQ(node("back-button")->getPosition(), Vec2(back.width / 2 + 10, back.height / 2 + 70));
@@ -276,17 +276,24 @@ TEST_F(SotCaChuaTest, TheBasePictureShowsSauceExactlyWhereSmearsWereSwept) {
     crustAlone->end();
     EXPECT_EQ(noSauce.getData(), crustAlone->readPixels().getData()) << "after clear the base holds only the crust";
 
-    int wrong = 0, sauced = 0;
+    // A smear's soft rim shows the sauce partly: between crust and sauce, never anything else.
+    int wrong = 0, sauced = 0, rim = 0;
     for (int row = 0; row < height; ++row)
         for (int x = 0; x < width; ++x) {
             const size_t at = (static_cast<size_t>(row) * width + x) * 4;
-            const bool paintedHere = painted.getData()[at + 3] > 0;
-            const Image& expected = paintedHere ? allSauce : noSauce;
-            for (int c = 0; c < 4; ++c) wrong += withSmears.getData()[at + c] != expected.getData()[at + c];
-            sauced += paintedHere && allSauce.getData()[at] != noSauce.getData()[at];
+            const uint8_t maskAlpha = painted.getData()[at + 3];
+            for (int c = 0; c < 4; ++c) {
+                const int got = withSmears.getData()[at + c], none = noSauce.getData()[at + c], all = allSauce.getData()[at + c];
+                if (maskAlpha == 0) wrong += got != none;
+                else if (maskAlpha == 255) wrong += got != all;
+                else wrong += got < std::min(none, all) - 1 || got > std::max(none, all) + 1;
+            }
+            sauced += maskAlpha == 255 && allSauce.getData()[at] != noSauce.getData()[at];
+            rim += maskAlpha > 0 && maskAlpha < 255;
         }
-    EXPECT_EQ(wrong, 0) << "sauce where the mask is painted, crust elsewhere";
+    EXPECT_EQ(wrong, 0) << "sauce where the mask is painted, crust elsewhere, a blend of the two on the rim";
     EXPECT_GT(sauced, 5000) << "and the smears did reach the sauce picture";
+    EXPECT_GT(rim, 0) << "the smears have a soft rim";
     EXPECT_TRUE(station()->isPaintingEnabled()) << "clear keeps painting enabled";
 }
 

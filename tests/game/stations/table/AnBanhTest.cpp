@@ -31,6 +31,7 @@ namespace {
 const engine::Color4B kTable{150, 100, 60, 255};
 const engine::Color4B kPlate{250, 250, 245, 255};
 constexpr float kBiteRadius = 20;   // the test's bite: an opaque disc in a larger clear square
+constexpr float kBiteEdgeScale = 1.2f;   // the bitten edge reaches no further than this
 
 class AnBanhTest : public TablePizzaTest {
 protected:
@@ -44,7 +45,8 @@ protected:
         std::vector<uint8_t> bite(80 * 80 * 4, 0);
         for (int y = 0; y < 80; ++y)
             for (int x = 0; x < 80; ++x)
-                if (std::hypot(x + 0.5f - 40, y + 0.5f - 40) <= kBiteRadius) bite[(y * 80 + x) * 4 + 3] = 255;
+                if (std::hypot(x + 0.5f - 40, y + 0.5f - 40) <= kBiteRadius)
+                    for (int c = 0; c < 4; ++c) bite[(y * 80 + x) * 4 + c] = 255;   // white, as the shipped one
         ASSERT_TRUE(engine::Image(80, 80, std::move(bite)).savePngAtomically(assetDir() + AnBanh::kBitePicture, true));
     }
     AnBanh* showEating(int cutPattern) {
@@ -206,17 +208,19 @@ TEST_F(AnBanhTest, ABiteErasesOnlyWhereTheBitePictureIsOpaque) {
     EXPECT_TRUE(eating_->getBiteParticles()->isActive()) << "a burst where the finger is";
 
     engine::Image after = picture();
-    int erasedOutside = 0, keptInside = 0;
+    int erasedOutside = 0, keptInside = 0, changedBeyondEdge = 0;
     for (int dy = -40; dy <= 40; ++dy)
         for (int dx = -40; dx <= 40; ++dx) {
             Vec2 at = onCrust() + Vec2(dx + 0.5f, dy + 0.5f);
             float distance = std::hypot(dx + 0.5f, dy + 0.5f);
             engine::Color4B was = pixelOf(before, at), is = pixelOf(after, at);
             if (distance < kBiteRadius - 1.5f && is.a != 0) ++keptInside;
-            if (distance > kBiteRadius + 1.5f && !(is == was)) ++erasedOutside;
+            if (distance > kBiteRadius + 1.5f && is.a != was.a) ++erasedOutside;
+            if (distance > kBiteRadius * kBiteEdgeScale + 1.5f && !(is == was)) ++changedBeyondEdge;
         }
     EXPECT_EQ(keptInside, 0) << "the opaque disc is bitten out";
     EXPECT_EQ(erasedOutside, 0) << "the clear part of the bite picture takes nothing";
+    EXPECT_EQ(changedBeyondEdge, 0) << "past the bitten edge the pizza is as it was";
     advance(1.5);   // the petals fly off and fade
     EXPECT_EQ(pixelAt(onCrust()), kPlate) << "the plate shows through";
 
@@ -226,6 +230,53 @@ TEST_F(AnBanhTest, ABiteErasesOnlyWhereTheBitePictureIsOpaque) {
     touchUp(onCrust() + Vec2(60, -60));
     EXPECT_EQ(bitesHeard(), 2);
     EXPECT_EQ(pixelOf(picture(), onCrust() + Vec2(60, -60)).a, 255);
+}
+
+TEST_F(AnBanhTest, ABiteLeavesABreadyEdgeOnThePizzaAndNoneOnThePlate) {
+    // A bite big enough to measure its edge: an opaque white disc of radius 60.
+    constexpr float radius = 60;
+    std::vector<uint8_t> big(160 * 160 * 4, 0);
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 160; ++x)
+            if (std::hypot(x + 0.5f - 80, y + 0.5f - 80) <= radius)
+                for (int c = 0; c < 4; ++c) big[(y * 160 + x) * 4 + c] = 255;
+    ASSERT_TRUE(engine::Image(160, 160, std::move(big)).savePngAtomically(assetDir() + AnBanh::kBitePicture, true));
+    showEating(1);
+    advance(0.6);
+    const engine::Image before = picture();
+    auto near = [](engine::Color4B is, engine::Color4B want) {
+        return std::abs(is.r - want.r) <= 12 && std::abs(is.g - want.g) <= 12 && std::abs(is.b - want.b) <= 12 && is.a == 255;
+    };
+    const engine::Color4B bread{248, 221, 166, 255}, golden{217, 145, 74, 255};
+
+    // In the middle of the crust: pale bread next to the hole, golden crust outside it.
+    const Vec2 middle = onCrust() + Vec2(20, -20);
+    tap(middle);
+    engine::Image after = picture();
+    struct Ring { float from, to; const char* what; };
+    for (float angle = 0; angle < 360; angle += 30) {
+        const Vec2 way(std::cos(angle * 3.14159265f / 180), std::sin(angle * 3.14159265f / 180));
+        SCOPED_TRACE(testing::Message() << "at " << angle << " degrees");
+        EXPECT_EQ(pixelOf(after, middle + way * (radius - 3)).a, 0) << "the hole";
+        EXPECT_PRED2(near, pixelOf(after, middle + way * (radius + 2.5f)), bread) << "bread next to the hole";
+        EXPECT_PRED2(near, pixelOf(after, middle + way * (radius + 7.5f)), golden) << "then the crust";
+        const Vec2 beyond = middle + way * (radius * kBiteEdgeScale + 2);
+        EXPECT_EQ(pixelOf(after, beyond), pixelOf(before, beyond)) << "then the pizza as it was";
+    }
+
+    // Half over the pizza's edge: the part of the edge over the plate paints nothing; a second
+    // bite over the first hole leaves that hole clear.
+    const Vec2 rim = centre() + Vec2(-kCrustSide / 2, 40);
+    tap(rim);
+    tap(middle + Vec2(radius, 0));
+    after = picture();
+    for (float y = -70; y <= 70; y += 5)
+        for (float x = 2; x <= 75; x += 5) {
+            const Vec2 off = rim + Vec2(-x, y);
+            EXPECT_EQ(pixelOf(after, off).a, 0) << "beside the pizza at " << x << "," << y;
+        }
+    EXPECT_EQ(pixelOf(after, middle + Vec2(-radius + 3, 0)).a, 0) << "the first hole stays a hole";
+    EXPECT_EQ(pixelOf(after, middle).a, 0);
 }
 
 TEST_F(AnBanhTest, TouchesOnTheButtonsNeverBite) {
