@@ -210,7 +210,7 @@ const cases = {
     const landed = await waitForTrace(page, /"event":"sound","file":"cf_sound_(drip|flour|butter|sugar|egg)\.mp3"/);
     await touchTap(cdp, page, { x: 5, y: 5 });   // one more touch: the recording has every frame up to the landing
     const recording = await page.evaluate(() => window.crustarooPage.recording());
-    check(recording && /^seed \d+$/m.test(recording) && /^down /m.test(recording), "no recording: " + recording);
+    check(recording && /^seed -?\d+$/m.test(recording) && /^down /m.test(recording), "no recording: " + recording);
     const played = await page.evaluate(() => window.crustarooPage.trace);
     const events = (lines) => lines.filter((l) => /"event":"(scene|sound)"/.test(l)).map((l) => l.replace(/"frame":\d+,?/, ""));
     // Played again on a browser of its own: the same empty storage the recorded game began with.
