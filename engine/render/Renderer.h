@@ -3,6 +3,14 @@
 // the current target's design units; flush() happens on any state change and at the end of a
 // target or frame. Once a scene is steady it allocates nothing per frame.
 //
+// A screen frame (beginFrame to endFrame) is gathered first and drawn at its end, and only when
+// it would change the screen: when its clears, clips, batches and vertices are those of the frame
+// on screen, with the same view, and no texture has changed since, GL sees nothing of it (no
+// draw call; the framebuffer keeps the picture, and a host need not present it). Draws hidden
+// under an opaque quad that covers the whole screen are left out. Reading pixels, a fence, a
+// render texture drawn or a texture about to change in the middle of a frame send what was
+// gathered so far first, so every result is what drawing at once would have given.
+//
 // Targets: the screen (set up by the host with beginFrame) and render textures (pushTarget /
 // popTarget). Each target has its own clipping stack on its own stencil buffer.
 #pragma once
@@ -72,9 +80,23 @@ public:
     // passed, readPixels of what it drew does not wait for the driver.
     DrawingFence fenceDrawing();
 
-    // Counters of the last finished frame (beginFrame to endFrame), for benchmarks.
+    // Counters of the last finished frame (beginFrame to endFrame), for benchmarks and tests.
     uint32_t getDrawCallsLastFrame() const { return drawCallsLastFrame_; }
     uint32_t getQuadsLastFrame() const { return verticesLastFrame_ / 4; }
+    // Whether it went to GL (false: it showed what the screen already showed).
+    bool wasLastFrameDrawn() const { return lastFrameDrawn_; }
+    // Fragments per screen pixel it drew: the area of its triangles inside the screen over the
+    // screen's (0 when it was not drawn).
+    float getOverdrawLastFrame() const { return overdrawLastFrame_; }
+    uint64_t getFramesDrawn() const;
+    uint64_t getFramesUnchanged() const;
+
+    // The screen's pixels are no longer the last frame's (a window uncovered or resized, a new
+    // framebuffer): the next frame is drawn whatever it holds.
+    void invalidateScreen();
+    // Some texture's pixels changed behind the renderer's back (a texture made with a name GL may
+    // have used before): the next frame is drawn.
+    static void texturesChanged();
 
     Size getTargetDesignSize() const;
 
@@ -86,6 +108,8 @@ private:
     std::unique_ptr<Impl> impl_;
     uint32_t drawCallsLastFrame_ = 0;
     uint32_t verticesLastFrame_ = 0;
+    bool lastFrameDrawn_ = false;
+    float overdrawLastFrame_ = 0;
 };
 
 }  // namespace engine

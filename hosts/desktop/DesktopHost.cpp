@@ -389,6 +389,8 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_MAXIMIZED: enterForeground(); break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: fitViewToWindow(); break;
+                    // Uncovered: the window's pixels may be gone; the next frame draws them again.
+                    case SDL_WINDOWEVENT_EXPOSED: director.redrawScreen(); break;
                     default: break;
                 }
                 break;
@@ -419,7 +421,7 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
                 // Behind by more than the catch-up allowance: the lost time is dropped, not raced.
                 due = std::max(due, SDL_GetPerformanceCounter() - kMaxCatchUpFrames * frameTicks) + frameTicks;
                 director.mainLoop(kFrameSeconds);
-                SDL_GL_SwapWindow(window);
+                if (director.wasScreenDrawn()) SDL_GL_SwapWindow(window);
                 return true;
             },
             options.outDir);
@@ -432,14 +434,20 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
 
     // Real time is spent in whole frames: each pass delivers the input polled so far, then runs
     // the frames that time has made due (input first, as a script delivers it between frames).
+    // Between frames the loop sleeps in SDL's event wait, so input is handled the moment it
+    // arrives; a frame that changed nothing on screen is not presented.
     Uint64 last = SDL_GetPerformanceCounter();
     double unspentSeconds = 0;
+    // Sleeps until an event (handled at once) or for at most the given seconds.
+    auto waitForEvent = [&](double seconds) {
+        SDL_Event event;
+        const int milliseconds = std::max(1, static_cast<int>(std::ceil(seconds * 1000)));
+        if (SDL_WaitEventTimeout(&event, milliseconds)) handle(event);
+    };
     while (running) {
         SDL_Event event;
-        if (inBackground) {
-            // Nothing is drawn in the background; sleep until the window comes back (or a signal).
-            if (SDL_WaitEventTimeout(&event, 100)) handle(event);
-        }
+        // Nothing is drawn in the background; sleep until the window comes back (or a signal).
+        if (inBackground) waitForEvent(0.1);
         // Input that came before a signal is the player's and is still delivered.
         while (running && SDL_PollEvent(&event)) handle(event);
         if (!running || ShutdownSignals::received()) break;
@@ -450,7 +458,7 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
         if (inBackground || !director.isAnimating()) {
             unspentSeconds = 0;   // time away is not made up on return
             if (!inBackground)    // stopped by the app: no frames, but keep listening
-                SDL_Delay(static_cast<Uint32>(director.getAnimationInterval() * 1000));
+                waitForEvent(director.getAnimationInterval());
             continue;
         }
         int due = static_cast<int>(unspentSeconds / kFrameSeconds);
@@ -459,15 +467,16 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
             unspentSeconds = due * static_cast<double>(kFrameSeconds);
         }
         if (due == 0) {
-            double untilNext = kFrameSeconds - unspentSeconds;
-            if (untilNext > 0.001) SDL_Delay(static_cast<Uint32>(untilNext * 1000));
+            waitForEvent(kFrameSeconds - unspentSeconds);
             continue;
         }
+        bool drawn = false;
         for (int frame = 0; frame < due && director.isAnimating(); ++frame) {
             director.mainLoop(kFrameSeconds);
+            drawn = drawn || director.wasScreenDrawn();
             unspentSeconds -= kFrameSeconds;
         }
-        SDL_GL_SwapWindow(window);
+        if (drawn) SDL_GL_SwapWindow(window);
     }
 
     const int signal = ShutdownSignals::received();
