@@ -187,10 +187,12 @@ int measureGallery(hosts::HeadlessHost& host) {
 
 struct PlayedScene {
     std::string name;
-    uint64_t frames = 0, drawn = 0;
+    uint64_t frames = 0, drawn = 0, inPart = 0, overGoal = 0;
     uint32_t drawCallsMax = 0;
     float overdrawMax = 0;
+    double overdrawSum = 0;
 };
+constexpr float kOverdrawGoal = 2.5f;
 
 int measurePlayed(hosts::HeadlessHost& host, const char* scriptPath, const char* outDir) {
     hosts::Script script;
@@ -201,6 +203,7 @@ int measurePlayed(hosts::HeadlessHost& host, const char* scriptPath, const char*
     }
     std::vector<PlayedScene> scenes;
     engine::Renderer& renderer = Director::getInstance()->getRenderer();
+    uint64_t inPartBefore = renderer.getFramesDrawnInPart();
     hosts::ScriptRunner runner(
         [&](bool) {
             host.runFrame();
@@ -210,6 +213,10 @@ int measurePlayed(hosts::HeadlessHost& host, const char* scriptPath, const char*
             PlayedScene& scene = scenes.back();
             ++scene.frames;
             scene.drawn += renderer.wasLastFrameDrawn();
+            scene.inPart += renderer.getFramesDrawnInPart() - inPartBefore;
+            inPartBefore = renderer.getFramesDrawnInPart();
+            scene.overdrawSum += renderer.getOverdrawLastFrame();
+            scene.overGoal += renderer.getOverdrawLastFrame() > kOverdrawGoal;
             scene.drawCallsMax = std::max(scene.drawCallsMax, renderer.getDrawCallsLastFrame());
             scene.overdrawMax = std::max(scene.overdrawMax, renderer.getOverdrawLastFrame());
             return true;
@@ -220,9 +227,12 @@ int measurePlayed(hosts::HeadlessHost& host, const char* scriptPath, const char*
         return 1;
     }
     for (const PlayedScene& scene : scenes)
-        std::printf("{\"scene\":\"%s\",\"frames\":%llu,\"drawn\":%llu,\"draw_calls_max\":%u,\"overdraw_max\":%.3f}\n",
+        std::printf("{\"scene\":\"%s\",\"frames\":%llu,\"drawn\":%llu,\"drawn_in_part\":%llu,"
+                    "\"draw_calls_max\":%u,\"overdraw_max\":%.3f,\"overdraw_mean\":%.3f,\"frames_over_%.1f\":%llu}\n",
                     scene.name.c_str(), static_cast<unsigned long long>(scene.frames),
-                    static_cast<unsigned long long>(scene.drawn), scene.drawCallsMax, scene.overdrawMax);
+                    static_cast<unsigned long long>(scene.drawn), static_cast<unsigned long long>(scene.inPart),
+                    scene.drawCallsMax, scene.overdrawMax, scene.overdrawSum / static_cast<double>(scene.frames),
+                    kOverdrawGoal, static_cast<unsigned long long>(scene.overGoal));
     return 0;
 }
 

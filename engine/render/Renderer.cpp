@@ -152,8 +152,8 @@ bool hidesWhatIsUnder(BlendFunc blend) {
     return (blend.src == blend::ONE || blend.src == blend::SRC_ALPHA) && blend.dst == blend::ONE_MINUS_SRC_ALPHA;
 }
 
-// The area of the convex polygon points[0..count) inside [0, width] x [0, height].
-float areaInside(const Vertex* const* points, int count, float width, float height) {
+// The area of the convex polygon points[0..count) inside [x0, x1] x [y0, y1].
+float areaInside(const Vertex* const* points, int count, float x0, float y0, float x1, float y1) {
     // Clipped one edge at a time (at most 4 + 4 corners), then the shoelace formula.
     std::array<std::array<float, 2>, 12> a{}, b{};
     int n = 0;
@@ -174,10 +174,10 @@ float areaInside(const Vertex* const* points, int count, float width, float heig
         a = b;
         n = m;
     };
-    clip(0, 0, false);
-    clip(0, width, true);
-    clip(1, 0, false);
-    clip(1, height, true);
+    clip(0, x0, false);
+    clip(0, x1, true);
+    clip(1, y0, false);
+    clip(1, y1, true);
     float twice = 0;
     for (int i = 0; i < n; ++i) {
         const auto& p = a[i];
@@ -197,7 +197,7 @@ float quadAreaInside(const Quad& quad, float width, float height) {
         const float y0 = std::max(0.0f, std::min(c[0].y, c[2].y)), y1 = std::min(height, std::max(c[0].y, c[2].y));
         return x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) : 0.0f;
     }
-    return areaInside(outline, 4, width, height);
+    return areaInside(outline, 4, 0, 0, width, height);
 }
 
 // An upright quad that covers the whole target.
@@ -207,6 +207,32 @@ bool coversTarget(const Quad& quad, float width, float height) {
     return std::min(c[0].x, c[1].x) <= 0 && std::max(c[0].x, c[1].x) >= width && std::min(c[0].y, c[2].y) <= 0 &&
            std::max(c[0].y, c[2].y) >= height;
 }
+
+// A rectangle in design units; empty while x0 > x1.
+struct Box {
+    float x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+    bool empty() const { return x0 > x1 || y0 > y1; }
+    void add(const Vertex& v) {
+        if (empty()) {
+            x0 = x1 = v.x;
+            y0 = y1 = v.y;
+            return;
+        }
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+        y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    }
+    void add(const Box& b) {
+        if (b.empty()) return;
+        if (empty()) {
+            *this = b;
+            return;
+        }
+        x0 = std::min(x0, b.x0), x1 = std::max(x1, b.x1);
+        y0 = std::min(y0, b.y0), y1 = std::max(y1, b.y1);
+    }
+};
+
+bool sameVertex(const Vertex& a, const Vertex& b) { return std::memcmp(&a, &b, sizeof(Vertex)) == 0; }
 
 }  // namespace
 
@@ -312,7 +338,10 @@ struct Renderer::Impl {
 
     uint32_t drawCalls = 0;
     uint32_t verticesDrawn = 0;
-    uint64_t framesDrawn = 0, framesUnchanged = 0;
+    uint64_t framesDrawn = 0, framesUnchanged = 0, framesInPart = 0;
+    // Where the frame being sent is drawn (pixels of its framebuffer), when only a part changed.
+    bool scissored = false;
+    int scissorX = 0, scissorY = 0, scissorWide = 0, scissorHigh = 0;
 
     Target& target() { return targets.back(); }
     bool recording() const { return frameOpen && targets.size() == 1; }
@@ -331,6 +360,8 @@ struct Renderer::Impl {
     size_t upload(size_t firstVertex, size_t count, size_t firstIndex, size_t indexCount, size_t* gpuIndexBase);
     void startScreenState();
     void sendFrame();
+    bool changedPart(Box* damage) const;
+    float areaDrawn() const;
     void hideWhatIsUnder();
     void drewOffScreen();
     void reserve(size_t moreVertices, size_t moreIndices, GLuint texture, BlendFunc blend);
@@ -512,7 +543,13 @@ void Renderer::Impl::startScreenState() {
 void Renderer::Impl::sendFrame() {
     const bool first = !frameSent;
     frameSent = true;
-    if (first) startScreenState();
+    if (first) {
+        startScreenState();
+        if (scissored) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(scissorX, scissorY, scissorWide, scissorHigh);
+        }
+    }
     if (!first && sentOps == ops.size()) return;
     // Played again from the clipping state at the end of the part sent before.
     const Target gathered = target();
@@ -544,6 +581,69 @@ void Renderer::Impl::sendFrame() {
     sentIndices = indexCount;
 }
 
+// The part of the screen where this frame differs from the one on screen, when the two are the
+// same operations on the same textures and view, only vertices having changed (things moved or
+// coloured, particles born and gone); false when the whole screen is to be drawn.
+bool Renderer::Impl::changedPart(Box* damage) const {
+    if (!shownValid || textureGeneration != shownGeneration || !frame.sameView(shown) || ops.size() != shownOps.size())
+        return false;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const Op& now = ops[i];
+        const Op& before = shownOps[i];
+        if (now.kind != before.kind) return false;
+        if (now.kind != OpKind::Draw) {
+            if (!(now == before)) return false;
+            continue;
+        }
+        if (now.texture != before.texture || !(now.blend == before.blend)) return false;
+        const Vertex* v = &vertices[now.firstVertex];
+        const Vertex* w = &shownVertices[before.firstVertex];
+        const uint16_t* index = &indices[now.firstIndex];
+        const bool sameShape = now.vertexCount == before.vertexCount && now.indexCount == before.indexCount &&
+                               now.white == before.white && now.opaque == before.opaque &&
+                               std::memcmp(index, &shownIndices[before.firstIndex], now.indexCount * sizeof(uint16_t)) == 0;
+        if (!sameShape) {
+            for (uint32_t k = 0; k < now.vertexCount; ++k) damage->add(v[k]);
+            for (uint32_t k = 0; k < before.vertexCount; ++k) damage->add(w[k]);
+            continue;
+        }
+        if (std::memcmp(v, w, now.vertexCount * sizeof(Vertex)) == 0) continue;
+        // A triangle with a corner changed covers what it covered and what it covers now.
+        for (uint32_t k = 0; k + 2 < now.indexCount; k += 3) {
+            const uint16_t a = index[k], b = index[k + 1], c = index[k + 2];
+            if (sameVertex(v[a], w[a]) && sameVertex(v[b], w[b]) && sameVertex(v[c], w[c])) continue;
+            for (uint16_t corner : {a, b, c}) {
+                damage->add(v[corner]);
+                damage->add(w[corner]);
+            }
+        }
+    }
+    return !damage->empty();
+}
+
+// Design units the frame sent covered: inside the screen, or inside the part drawn again.
+float Renderer::Impl::areaDrawn() const {
+    float covered = 0;
+    if (!scissored) {
+        for (const Op& op : ops) covered += op.area;
+        return covered;
+    }
+    const float sx = frame.designSize.width / static_cast<float>(frame.pixelsWide);
+    const float sy = frame.designSize.height / static_cast<float>(frame.pixelsHigh);
+    const float x0 = static_cast<float>(scissorX - frame.originX) * sx, y0 = static_cast<float>(scissorY - frame.originY) * sy;
+    const float x1 = x0 + static_cast<float>(scissorWide) * sx, y1 = y0 + static_cast<float>(scissorHigh) * sy;
+    for (const Op& op : ops) {
+        if (op.kind != OpKind::Draw) continue;
+        const Vertex* v = &vertices[op.firstVertex];
+        const uint16_t* index = &indices[op.firstIndex];
+        for (uint32_t k = 0; k + 2 < op.indexCount; k += 3) {
+            const Vertex* corners[3] = {&v[index[k]], &v[index[k + 1]], &v[index[k + 2]]};
+            covered += areaInside(corners, 3, x0, y0, x1, y1);
+        }
+    }
+    return covered;
+}
+
 void Renderer::endFrame() {
     Impl& m = *impl_;
     if (!m.ready) return;
@@ -569,13 +669,34 @@ void Renderer::endFrame() {
         lastFrameDrawn_ = false;
         overdrawLastFrame_ = 0;
     } else {
+        // A framebuffer object keeps its pixels from frame to frame (the one of a window need
+        // not): where only a part of the picture changed, only that part is drawn again.
+        Box damage;
+        if (!m.frameSent && m.frame.framebuffer != 0 && m.changedPart(&damage)) {
+            const Impl::ScreenFrame& f = m.frame;
+            const float sx = static_cast<float>(f.pixelsWide) / f.designSize.width;
+            const float sy = static_cast<float>(f.pixelsHigh) / f.designSize.height;
+            // Whole pixels around it, and one more on each side for the filtering of its edges.
+            const int x0 = std::max(0, static_cast<int>(std::floor(damage.x0 * sx)) - 1);
+            const int y0 = std::max(0, static_cast<int>(std::floor(damage.y0 * sy)) - 1);
+            const int x1 = std::min(f.pixelsWide, static_cast<int>(std::ceil(damage.x1 * sx)) + 1);
+            const int y1 = std::min(f.pixelsHigh, static_cast<int>(std::ceil(damage.y1 * sy)) + 1);
+            if (x1 > x0 && y1 > y0) {
+                m.scissored = true;
+                m.scissorX = f.originX + x0, m.scissorY = f.originY + y0;
+                m.scissorWide = x1 - x0, m.scissorHigh = y1 - y0;
+            }
+        }
         m.sendFrame();
         ++m.framesDrawn;
         lastFrameDrawn_ = true;
-        float covered = 0;
-        for (const Impl::Op& op : m.ops) covered += op.area;
         const float area = m.frame.designSize.width * m.frame.designSize.height;
-        overdrawLastFrame_ = area > 0 ? covered / area : 0;
+        overdrawLastFrame_ = area > 0 ? m.areaDrawn() / area : 0;
+        if (m.scissored) {
+            glDisable(GL_SCISSOR_TEST);
+            m.scissored = false;
+            ++m.framesInPart;
+        }
         // What this frame drew is on screen now. A texture changed while it was drawn (a render
         // texture drawn between its parts) leaves its pixels a mix: the next frame is drawn.
         std::swap(m.ops, m.shownOps);
@@ -602,6 +723,8 @@ void Renderer::invalidateScreen() { impl_->shownValid = false; }
 uint64_t Renderer::getFramesDrawn() const { return impl_->framesDrawn; }
 
 uint64_t Renderer::getFramesUnchanged() const { return impl_->framesUnchanged; }
+
+uint64_t Renderer::getFramesDrawnInPart() const { return impl_->framesInPart; }
 
 void Renderer::texturesChanged() { ++textureGeneration; }
 
@@ -800,7 +923,7 @@ void Renderer::drawTriangles(const Texture2D* texture, BlendFunc blend, const Ve
         const Size area = m.target().designSize;
         for (size_t i = 0; i + 2 < indexCount; i += 3) {
             const Vertex* corners[3] = {&vertices[indices[i]], &vertices[indices[i + 1]], &vertices[indices[i + 2]]};
-            m.batchArea += areaInside(corners, 3, area.width, area.height);
+            m.batchArea += areaInside(corners, 3, 0, 0, area.width, area.height);
         }
     }
     m.vertexCount += vertexCount;

@@ -6,7 +6,10 @@
 // A screen frame (beginFrame to endFrame) is gathered first and drawn at its end, and only when
 // it would change the screen: when its clears, clips, batches and vertices are those of the frame
 // on screen, with the same view, and no texture has changed since, GL sees nothing of it (no
-// draw call; the framebuffer keeps the picture, and a host need not present it). Draws hidden
+// draw call; the framebuffer keeps the picture, and a host need not present it). Into a
+// framebuffer object (which keeps its pixels), a frame that differs from the one on screen only
+// in vertices (things moved, particles) is drawn only inside the rectangle around what changed,
+// with the same triangles, so its pixels are those a full draw gives. Draws hidden
 // under an opaque quad that covers the whole screen are left out. Reading pixels, a fence, a
 // render texture drawn or a texture about to change in the middle of a frame send what was
 // gathered so far first, so every result is what drawing at once would have given.
@@ -90,6 +93,7 @@ public:
     float getOverdrawLastFrame() const { return overdrawLastFrame_; }
     uint64_t getFramesDrawn() const;
     uint64_t getFramesUnchanged() const;
+    uint64_t getFramesDrawnInPart() const;   // of the frames drawn, those drawn only where they changed
 
     // The screen's pixels are no longer the last frame's (a window uncovered or resized, a new
     // framebuffer): the next frame is drawn whatever it holds.

@@ -18,6 +18,7 @@
 #include "engine/director/Director.h"
 #include "engine/system/HostBridge.h"
 #include "engine/system/SettingsStore.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "hosts/common/HostSetup.h"
@@ -313,16 +314,28 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
 
     Director& director = *Director::getInstance();
     director.setScreenSize(options.screenWidth, options.screenHeight);
+    // Frames are drawn into a picture of the window's size, which keeps its pixels: a frame that
+    // changed a part of the screen draws that part only, and showing it copies the picture to the
+    // window. Without one (the driver cannot make it) frames go to the window itself.
+    engine::RefPtr<engine::RenderTarget> canvas;
     // The picture keeps the screen's shape in a window of any shape, with black bars beside it.
     auto fitViewToWindow = [&] {
         int drawableWide = 0, drawableHigh = 0;
         SDL_GL_GetDrawableSize(window, &drawableWide, &drawableHigh);
-        director.setViewTarget(0, drawableWide, drawableHigh,
+        if (!canvas || canvas->getPixelsWide() != drawableWide || canvas->getPixelsHigh() != drawableHigh)
+            canvas = engine::RenderTarget::create(std::max(drawableWide, 1), std::max(drawableHigh, 1));
+        director.setViewTarget(canvas ? canvas->getFramebuffer() : 0, drawableWide, drawableHigh,
                                fitView(options.screenWidth, options.screenHeight, drawableWide, drawableHigh));
     };
     fitViewToWindow();
+    auto present = [&] {
+        if (canvas) canvas->copyTo(0);
+        SDL_GL_SwapWindow(window);
+    };
+    bool presentAgain = false;   // the window lost its pixels: the picture is shown again
     if (!director.getRenderer().init()) {
         std::fprintf(stderr, "crustaroo: the renderer could not start\n");
+        canvas.reset();
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
         SDL_Quit();
@@ -341,6 +354,7 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
     if (!app->applicationDidFinishLaunching()) {
         std::fprintf(stderr, "crustaroo: the application did not start\n");
         director.reset();
+        canvas.reset();
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
         SDL_Quit();
@@ -389,8 +403,12 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_MAXIMIZED: enterForeground(); break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: fitViewToWindow(); break;
-                    // Uncovered: the window's pixels may be gone; the next frame draws them again.
-                    case SDL_WINDOWEVENT_EXPOSED: director.redrawScreen(); break;
+                    // Uncovered: the window's pixels may be gone; the picture is shown again
+                    // (drawn again when frames go to the window itself).
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        presentAgain = true;
+                        if (!canvas) director.redrawScreen();
+                        break;
                     default: break;
                 }
                 break;
@@ -421,7 +439,8 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
                 // Behind by more than the catch-up allowance: the lost time is dropped, not raced.
                 due = std::max(due, SDL_GetPerformanceCounter() - kMaxCatchUpFrames * frameTicks) + frameTicks;
                 director.mainLoop(kFrameSeconds);
-                if (director.wasScreenDrawn()) SDL_GL_SwapWindow(window);
+                if (director.wasScreenDrawn() || presentAgain) present();
+                presentAgain = false;
                 return true;
             },
             options.outDir);
@@ -476,7 +495,8 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
             drawn = drawn || director.wasScreenDrawn();
             unspentSeconds -= kFrameSeconds;
         }
-        if (drawn) SDL_GL_SwapWindow(window);
+        if (drawn || presentAgain) present();
+        presentAgain = false;
     }
 
     const int signal = ShutdownSignals::received();
@@ -489,6 +509,7 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
     app.reset();
     engine::HostBridge::getInstance().setCallHandler({});
     engine::TextureCache::getInstance().removeAll();
+    canvas.reset();
     audio.setBackend(nullptr);   // closes the mixer before SDL goes
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

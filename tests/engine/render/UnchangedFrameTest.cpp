@@ -117,7 +117,7 @@ TEST_F(UnchangedFrameTest, WhateverChangesThePictureDrawsTheNextFrame) {
         c.change(*scene, *sprite, *red);
         frame();
         EXPECT_EQ(drawn(), c.drawn);
-        EXPECT_EQ(drawCalls() > 0, c.drawn);
+        if (!c.drawn) EXPECT_EQ(drawCalls(), 0u);   // (a frame of a hidden node only clears)
         EXPECT_TRUE(pixelNear(readPixel(100, 100), c.at100));
         if (c.drawn) {
             frame();
@@ -255,6 +255,51 @@ TEST_F(UnchangedFrameTest, AClippedFullScreenQuadHidesNothing) {
         << "outside the clip the sprite under the cover shows";
     frame();
     EXPECT_FALSE(drawn()) << "clips are part of what is compared";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnchangedFrameTest, AFrameDrawnWhereItChangedGivesThePixelsOfAWholeDraw) {
+    const float wide = kScreenPixelsWide, high = kScreenPixelsHigh;
+    // A background of four colours, turned a little so that its edges are filtered, a sprite that
+    // moves and turns over it, and one that fades.
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 4; ++i) pixels.insert(pixels.end(), {static_cast<uint8_t>(60 * i), 200, 90, 255});
+    RefPtr<Texture2D> quarters = Texture2D::createWithImage(Image(2, 2, pixels));
+    RefPtr<Texture2D> red = solidTexture(4, 4, {255, 0, 0, 200});
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<Sprite> background = spriteAt(quarters.get(), wide / 2, high / 2, high);
+    background->setRotation(3);
+    scene->addChild(background);
+    RefPtr<Sprite> mover = spriteAt(red.get(), 200, 300, 12);
+    scene->addChild(mover);
+    RefPtr<Sprite> fader = spriteAt(red.get(), 500, 700, 20);
+    scene->addChild(fader);
+    Director& director = *Director::getInstance();
+    Renderer& renderer = director.getRenderer();
+    director.runWithScene(scene);
+    frame();
+    const float wholeOverdraw = renderer.getOverdrawLastFrame();
+
+    const uint64_t inPartBefore = renderer.getFramesDrawnInPart();
+    for (int i = 1; i <= 5; ++i) {
+        mover->setPosition(200 + 7.3f * i, 300 + 3.1f * i);
+        mover->setRotation(11.0f * i);
+        fader->setOpacity(static_cast<uint8_t>(255 - 30 * i));
+        frame();
+        ASSERT_TRUE(drawn());
+    }
+    EXPECT_EQ(renderer.getFramesDrawnInPart() - inPartBefore, 5u) << "only the sprites' part of the screen changed";
+    EXPECT_LT(renderer.getOverdrawLastFrame(), wholeOverdraw / 4) << "fragments drawn in that part only";
+    const Image inParts = director.captureLastFrame();
+
+    director.redrawScreen();
+    frame();
+    EXPECT_EQ(renderer.getFramesDrawnInPart() - inPartBefore, 5u) << "drawn whole";
+    EXPECT_NEAR(renderer.getOverdrawLastFrame(), wholeOverdraw, 0.05f);
+    EXPECT_TRUE(director.captureLastFrame().getData() == inParts.getData()) << "the same pixels, byte for byte";
 }
 
 }  // namespace
