@@ -340,6 +340,7 @@ struct Renderer::Impl {
     uint32_t verticesDrawn = 0;
     uint64_t framesDrawn = 0, framesUnchanged = 0, framesInPart = 0;
     // Where the frame being sent is drawn (pixels of its framebuffer), when only a part changed.
+    bool windowShownOnlyWhenDrawn = false;
     bool scissored = false;
     int scissorX = 0, scissorY = 0, scissorWide = 0, scissorHigh = 0;
 
@@ -659,8 +660,11 @@ void Renderer::endFrame() {
         return;
     }
     m.frameOpen = false;
+    // A window's framebuffer may be shown whether or not the frame drew (a view that swaps after
+    // every frame): there only a host that shows frames that drew alone may leave one undrawn.
+    const bool mayLeaveUndrawn = m.frame.framebuffer != 0 || m.windowShownOnlyWhenDrawn;
     const bool unchanged =
-        !m.frameSent && m.shownValid && textureGeneration == m.shownGeneration && m.frame.sameView(m.shown) &&
+        mayLeaveUndrawn && !m.frameSent && m.shownValid && textureGeneration == m.shownGeneration && m.frame.sameView(m.shown) &&
         m.vertexCount == m.shownVertexCount && m.indexCount == m.shownIndexCount && m.ops == m.shownOps &&
         std::memcmp(m.vertices.data(), m.shownVertices.data(), m.vertexCount * sizeof(Vertex)) == 0 &&
         std::memcmp(m.indices.data(), m.shownIndices.data(), m.indexCount * sizeof(uint16_t)) == 0;
@@ -719,6 +723,8 @@ void Renderer::endFrame() {
 }
 
 void Renderer::invalidateScreen() { impl_->shownValid = false; }
+
+void Renderer::setWindowShownOnlyWhenDrawn(bool onlyWhenDrawn) { impl_->windowShownOnlyWhenDrawn = onlyWhenDrawn; }
 
 uint64_t Renderer::getFramesDrawn() const { return impl_->framesDrawn; }
 

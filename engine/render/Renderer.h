@@ -4,15 +4,16 @@
 // target or frame. Once a scene is steady it allocates nothing per frame.
 //
 // A screen frame (beginFrame to endFrame) is gathered first and drawn at its end, and only when
-// it would change the screen: when its clears, clips, batches and vertices are those of the frame
-// on screen, with the same view, and no texture has changed since, GL sees nothing of it (no
-// draw call; the framebuffer keeps the picture, and a host need not present it). Into a
-// framebuffer object (which keeps its pixels), a frame that differs from the one on screen only
-// in vertices (things moved, particles) is drawn only inside the rectangle around what changed,
-// with the same triangles, so its pixels are those a full draw gives. Draws hidden
-// under an opaque quad that covers the whole screen are left out. Reading pixels, a fence, a
-// render texture drawn or a texture about to change in the middle of a frame send what was
-// gathered so far first, so every result is what drawing at once would have given.
+// it would change the screen (for the window's own framebuffer see setWindowShownOnlyWhenDrawn):
+// when its clears, clips, batches and vertices are those of the frame on screen, with the same
+// view, and no texture has changed since, GL sees nothing of it (no draw call; the framebuffer
+// keeps the picture, and a host need not present it). Into a framebuffer object (which keeps
+// its pixels), a frame that differs from the one on screen only in vertices (things moved,
+// particles) is drawn only inside the rectangle around what changed, with the same triangles, so
+// its pixels are those a full draw gives. Draws hidden under an opaque quad that covers the whole
+// screen are left out. Reading pixels, a fence, a render texture drawn or a texture about to
+// change in the middle of a frame send what was gathered so far first, so every result is what
+// drawing at once would have given.
 //
 // Targets: the screen (set up by the host with beginFrame) and render textures (pushTarget /
 // popTarget). Each target has its own clipping stack on its own stencil buffer.
@@ -98,6 +99,10 @@ public:
     // The screen's pixels are no longer the last frame's (a window uncovered or resized, a new
     // framebuffer): the next frame is drawn whatever it holds.
     void invalidateScreen();
+    // Frames into a framebuffer object that change nothing draw nothing. Into the window's own
+    // framebuffer (0) they are drawn, as a view may show it after every frame, unless the host
+    // says it shows only the frames that drew (wasLastFrameDrawn).
+    void setWindowShownOnlyWhenDrawn(bool onlyWhenDrawn);
     // Some texture's pixels changed behind the renderer's back (a texture made with a name GL may
     // have used before): the next frame is drawn.
     static void texturesChanged();

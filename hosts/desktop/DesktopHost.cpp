@@ -333,6 +333,7 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
         SDL_GL_SwapWindow(window);
     };
     bool presentAgain = false;   // the window lost its pixels: the picture is shown again
+    director.getRenderer().setWindowShownOnlyWhenDrawn(true);   // frames that drew nothing are not shown
     if (!director.getRenderer().init()) {
         std::fprintf(stderr, "crustaroo: the renderer could not start\n");
         canvas.reset();
