@@ -141,6 +141,26 @@ Renderer* activeRenderer = nullptr;
 // deleted, a render texture drawn into): a screen frame drawn with the same textures and the same
 // vertices as the one on screen shows the same pixels only while this has not moved.
 uint64_t textureGeneration = 1;
+// Which textures changed since the last frame drawn (so that a frame draws again only where it
+// shows them); a change of a texture not named, or too many, leave the whole screen to draw.
+constexpr size_t kChangedTexturesKept = 32;
+std::vector<uint32_t> changedTextures;
+bool changedUnnamed = false;
+
+void noteTextureChanged(uint32_t name) {
+    ++textureGeneration;
+    if (changedUnnamed) return;
+    if (name == 0 || changedTextures.size() == kChangedTexturesKept) {
+        changedUnnamed = true;
+        return;
+    }
+    if (std::find(changedTextures.begin(), changedTextures.end(), name) == changedTextures.end())
+        changedTextures.push_back(name);
+}
+
+bool hasChanged(uint32_t name) {
+    return std::find(changedTextures.begin(), changedTextures.end(), name) != changedTextures.end();
+}
 
 bool isOpaqueWhite(const Vertex& vertex) { return (vertex.r & vertex.g & vertex.b & vertex.a) == 255; }
 // The white texture stands in for a missing one, and it is opaque.
@@ -244,6 +264,7 @@ struct Renderer::Impl {
     };
     struct Target {
         GLuint framebuffer = 0;
+        GLuint texture = 0;   // what the framebuffer draws into, when known
         int originX = 0, originY = 0;   // the bottom-left pixel drawn into, in the framebuffer
         int pixelsWide = 1, pixelsHigh = 1;
         Size designSize{1, 1};
@@ -586,7 +607,7 @@ void Renderer::Impl::sendFrame() {
 // same operations on the same textures and view, only vertices having changed (things moved or
 // coloured, particles born and gone); false when the whole screen is to be drawn.
 bool Renderer::Impl::changedPart(Box* damage) const {
-    if (!shownValid || textureGeneration != shownGeneration || !frame.sameView(shown) || ops.size() != shownOps.size())
+    if (!shownValid || changedUnnamed || !frame.sameView(shown) || ops.size() != shownOps.size())
         return false;
     for (size_t i = 0; i < ops.size(); ++i) {
         const Op& now = ops[i];
@@ -603,7 +624,7 @@ bool Renderer::Impl::changedPart(Box* damage) const {
         const bool sameShape = now.vertexCount == before.vertexCount && now.indexCount == before.indexCount &&
                                now.white == before.white && now.opaque == before.opaque &&
                                std::memcmp(index, &shownIndices[before.firstIndex], now.indexCount * sizeof(uint16_t)) == 0;
-        if (!sameShape) {
+        if (!sameShape || hasChanged(now.texture)) {   // all it covered, and all it covers now
             for (uint32_t k = 0; k < now.vertexCount; ++k) damage->add(v[k]);
             for (uint32_t k = 0; k < before.vertexCount; ++k) damage->add(w[k]);
             continue;
@@ -711,6 +732,8 @@ void Renderer::endFrame() {
         m.shown = m.frame;
         m.shownGeneration = textureGeneration;
         m.shownValid = textureGeneration == m.generationAtBegin;
+        changedTextures.clear();
+        changedUnnamed = false;
         // The swapped-in space keeps the room of the larger frame.
         if (m.vertices.size() < m.shownVertices.size()) m.vertices.resize(m.shownVertices.size());
         if (m.indices.size() < m.shownIndices.size()) m.indices.resize(m.shownIndices.size());
@@ -732,15 +755,16 @@ uint64_t Renderer::getFramesUnchanged() const { return impl_->framesUnchanged; }
 
 uint64_t Renderer::getFramesDrawnInPart() const { return impl_->framesInPart; }
 
-void Renderer::texturesChanged() { ++textureGeneration; }
+void Renderer::texturesChanged() { noteTextureChanged(0); }
 
-void Renderer::pushTarget(uint32_t fbo, int pixelsWide, int pixelsHigh) {
+void Renderer::pushTarget(uint32_t fbo, int pixelsWide, int pixelsHigh, uint32_t textureName) {
     Impl& m = *impl_;
     if (!m.ready) return;
     m.flush();
     if (m.recording()) m.sendFrame();   // drawn before what it may show changes
     Impl::Target target;
     target.framebuffer = fbo;
+    target.texture = textureName;
     target.pixelsWide = std::max(1, pixelsWide);
     target.pixelsHigh = std::max(1, pixelsHigh);
     target.designSize = Size(static_cast<float>(target.pixelsWide), static_cast<float>(target.pixelsHigh));
@@ -775,7 +799,7 @@ void Renderer::Impl::bindTarget() {
 // screen's own framebuffer (what is on screen is no longer the last frame's).
 void Renderer::Impl::drewOffScreen() {
     if (target().framebuffer == shown.framebuffer && targets.size() == 1) shownValid = false;
-    else ++textureGeneration;
+    else noteTextureChanged(target().texture);
 }
 
 void Renderer::clear(Color4F color) {
@@ -941,7 +965,7 @@ void Renderer::flush() {
 }
 
 void Renderer::textureWillChange(uint32_t textureName) {
-    ++textureGeneration;
+    noteTextureChanged(textureName);
     Renderer* renderer = activeRenderer;
     if (!renderer || !renderer->impl_->ready) return;
     Impl& m = *renderer->impl_;

@@ -55,7 +55,9 @@ public:
 
     // A render texture: draws go into framebuffer fbo of width x height pixels, one unit a pixel,
     // origin bottom left. Targets nest; popTarget restores the one before.
-    void pushTarget(uint32_t fbo, int pixelsWide, int pixelsHigh);
+    // textureName: the texture the framebuffer draws into, when it has one (a frame showing it
+    // then draws again only where it shows it); 0 when unknown.
+    void pushTarget(uint32_t fbo, int pixelsWide, int pixelsHigh, uint32_t textureName = 0);
     void popTarget();
 
     // Clears the current target (colour non-premultiplied, 0..1; stencil to 0).
