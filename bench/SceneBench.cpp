@@ -9,6 +9,11 @@
 //                                      frame's time, and as many frames before the tap over it
 //   scene_bench gallery DATA_DIR       time from making the gallery to its first whole frame (the
 //                                      page shown decoded and drawn)
+//   scene_bench played DATA_DIR SCRIPT OUT_DIR
+//                                      the script played with every frame drawn, as a window draws
+//                                      them: per scene, frames played, frames that went to GL,
+//                                      the most draw calls and the most overdraw (fragments per
+//                                      screen pixel) of a frame
 // Exit 1 when the host cannot start, 2 on bad arguments.
 #include <GLES3/gl3.h>
 
@@ -90,7 +95,8 @@ int measureScenes(hosts::HeadlessHost& host) {
         for (int i = 0; i < kSettleFrames; ++i) host.runFrame();
         std::string running = Director::getInstance()->getActiveScene()->getDescription();
         uint64_t allocationsMax = 0, allocationsTotal = 0, libraryTotal = 0;
-        uint32_t drawCallsMax = 0;
+        uint32_t drawCallsMax = 0, drawnFrames = 0;
+        float overdrawMax = 0;
         std::vector<double> times;
         times.reserve(kMeasuredFrames);
         for (int i = 0; i < kMeasuredFrames; ++i) {
@@ -105,12 +111,16 @@ int measureScenes(hosts::HeadlessHost& host) {
             allocationsMax = std::max(allocationsMax, own);
             allocationsTotal += own;
             drawCallsMax = std::max(drawCallsMax, renderer.getDrawCallsLastFrame());
+            drawnFrames += renderer.wasLastFrameDrawn();
+            overdrawMax = std::max(overdrawMax, renderer.getOverdrawLastFrame());
         }
         std::printf("{\"scene\":\"%s\",\"running\":\"%s\",\"allocs_max\":%llu,\"allocs_per_frame\":%.3f,"
-                    "\"library_mallocs_per_frame\":%.3f,\"draw_calls_max\":%u,\"frame_ms\":%.3f}\n",
+                    "\"library_mallocs_per_frame\":%.3f,\"draw_calls_max\":%u,\"frame_ms\":%.3f,"
+                    "\"drawn_frames\":%u,\"overdraw_max\":%.3f}\n",
                     name, running.c_str(), static_cast<unsigned long long>(allocationsMax),
                     static_cast<double>(allocationsTotal) / kMeasuredFrames,
-                    static_cast<double>(libraryTotal) / kMeasuredFrames, drawCallsMax, median(times));
+                    static_cast<double>(libraryTotal) / kMeasuredFrames, drawCallsMax, median(times), drawnFrames,
+                    overdrawMax);
         std::fflush(stdout);
     }
     return 0;
@@ -175,15 +185,68 @@ int measureGallery(hosts::HeadlessHost& host) {
     return 0;
 }
 
+struct PlayedScene {
+    std::string name;
+    uint64_t frames = 0, drawn = 0, inPart = 0, overGoal = 0;
+    uint32_t drawCallsMax = 0;
+    float overdrawMax = 0;
+    double overdrawSum = 0;
+};
+constexpr float kOverdrawGoal = 2.5f;
+
+int measurePlayed(hosts::HeadlessHost& host, const char* scriptPath, const char* outDir) {
+    hosts::Script script;
+    hosts::ScriptError error;
+    if (!hosts::Script::load(scriptPath, true, &script, &error)) {
+        std::fprintf(stderr, "scene_bench: %s: the script cannot be read\n", scriptPath);
+        return 2;
+    }
+    std::vector<PlayedScene> scenes;
+    engine::Renderer& renderer = Director::getInstance()->getRenderer();
+    uint64_t inPartBefore = renderer.getFramesDrawnInPart();
+    hosts::ScriptRunner runner(
+        [&](bool) {
+            host.runFrame();
+            engine::Scene* active = Director::getInstance()->getActiveScene();
+            std::string name = active ? active->getDescription() : "";
+            if (scenes.empty() || scenes.back().name != name) scenes.push_back({name});
+            PlayedScene& scene = scenes.back();
+            ++scene.frames;
+            scene.drawn += renderer.wasLastFrameDrawn();
+            scene.inPart += renderer.getFramesDrawnInPart() - inPartBefore;
+            inPartBefore = renderer.getFramesDrawnInPart();
+            scene.overdrawSum += renderer.getOverdrawLastFrame();
+            scene.overGoal += renderer.getOverdrawLastFrame() > kOverdrawGoal;
+            scene.drawCallsMax = std::max(scene.drawCallsMax, renderer.getDrawCallsLastFrame());
+            scene.overdrawMax = std::max(scene.overdrawMax, renderer.getOverdrawLastFrame());
+            return true;
+        },
+        outDir);
+    if (runner.run(script) != 0) {
+        std::fprintf(stderr, "scene_bench: %s\n", runner.getFailure().c_str());
+        return 1;
+    }
+    for (const PlayedScene& scene : scenes)
+        std::printf("{\"scene\":\"%s\",\"frames\":%llu,\"drawn\":%llu,\"drawn_in_part\":%llu,"
+                    "\"draw_calls_max\":%u,\"overdraw_max\":%.3f,\"overdraw_mean\":%.3f,\"frames_over_%.1f\":%llu}\n",
+                    scene.name.c_str(), static_cast<unsigned long long>(scene.frames),
+                    static_cast<unsigned long long>(scene.drawn), static_cast<unsigned long long>(scene.inPart),
+                    scene.drawCallsMax, scene.overdrawMax, scene.overdrawSum / static_cast<double>(scene.frames),
+                    kOverdrawGoal, static_cast<unsigned long long>(scene.overGoal));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: scene_bench scenes|save-stall|gallery DATA_DIR\n");
+    const bool played = argc == 5 && std::strcmp(argv[1], "played") == 0;
+    if (argc != 3 && !played) {
+        std::fprintf(stderr, "usage: scene_bench scenes|save-stall|gallery DATA_DIR\n"
+                             "       scene_bench played DATA_DIR SCRIPT OUT_DIR\n");
         return 2;
     }
     std::string mode = argv[1];
-    if (mode != "scenes" && mode != "save-stall" && mode != "gallery") {
+    if (mode != "scenes" && mode != "save-stall" && mode != "gallery" && mode != "played") {
         std::fprintf(stderr, "scene_bench: unknown mode '%s'\n", mode.c_str());
         return 2;
     }
@@ -197,8 +260,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scene_bench: %s\n", error.empty() ? "the game did not start" : error.c_str());
         return 1;
     }
-    for (int i = 0; i < 60; ++i) host.runFrame();
-    int code = mode == "scenes" ? measureScenes(host) : mode == "save-stall" ? measureSaveStall(host) : measureGallery(host);
+    int code = 0;
+    if (played) {
+        code = measurePlayed(host, argv[3], argv[4]);
+    } else {
+        for (int i = 0; i < 60; ++i) host.runFrame();
+        code = mode == "scenes" ? measureScenes(host) : mode == "save-stall" ? measureSaveStall(host) : measureGallery(host);
+    }
     host.stop();
     return code;
 }

@@ -63,7 +63,10 @@ void Director::setViewTarget(uint32_t framebuffer, int pixelsWide, int pixelsHig
     viewPixelsWide_ = pixelsWide;
     viewPixelsHigh_ = pixelsHigh;
     viewport_ = viewport;
+    renderer_->invalidateScreen();   // a new or resized framebuffer holds no picture of ours
 }
+
+void Director::redrawScreen() { renderer_->invalidateScreen(); }
 
 Vec2 Director::convertViewToDesign(float pixelX, float pixelY) const {
     float x = (pixelX - static_cast<float>(viewport_.x)) * visibleSize_.width /
@@ -144,6 +147,7 @@ void Director::mainLoop(float dt, FrameDrawing drawing) {
     scheduler_->update(dt);
     AudioEngine::getInstance().update(dt);   // fades and ducking, after what the frame played or stopped
     applyPendingScene();
+    screenDrawn_ = false;
     if (drawing == FrameDrawing::Draw) drawScene();
     runDeferredWork();
     const bool sceneLeft = sceneLeft_;
@@ -171,6 +175,7 @@ void Director::drawScene() {
     renderer_->clear({0, 0, 0, 1});
     if (runningScene_) runningScene_->visit(*renderer_, DrawState{});
     renderer_->endFrame();
+    screenDrawn_ = renderer_->wasLastFrameDrawn();
 }
 
 void Director::runAfterDraw(std::function<void()> fn) { Worker::getInstance().runAfterDraw(std::move(fn)); }
@@ -255,6 +260,8 @@ void Director::reset() {
     totalTime_ = 0;
     totalFrames_ = 0;
     animating_ = true;
+    screenDrawn_ = false;
+    renderer_->invalidateScreen();
 }
 
 }  // namespace engine

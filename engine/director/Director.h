@@ -1,8 +1,9 @@
 // Director: runs the frame loop and knows the running scene, the visible size, the frame
 // interval and the engine's shared services (renderer, actions, scheduler, touch dispatch).
 // One frame: (1) the host delivers queued input, (2) actions advance, then per-frame updates,
-// (3) a pending scene change is applied, (4) the scene or transition is drawn, (5) deferred
-// work after drawing (picture saves) runs, then what the background worker posted back.
+// (3) a pending scene change is applied, (4) the scene or transition is drawn (the renderer
+// sends it to GL only when it changes the screen), (5) deferred work after drawing (picture
+// saves) runs, then what the background worker posted back.
 // Main thread only, but for postToMainThread.
 //
 // Background work and determinism. One worker thread runs jobs in order (PNG encoding, picture
@@ -89,6 +90,12 @@ public:
     // drawing changes nothing else, so the game goes on the same either way.
     enum class FrameDrawing { Draw, SkipScreen };
     void mainLoop(float dt, FrameDrawing drawing = FrameDrawing::Draw);
+    // Whether the last frame changed the screen's picture. A frame that moves nothing (no action,
+    // update, particle, touch or transition changed what it draws) draws nothing: the screen keeps
+    // the picture before it, and a host with a window need not present it.
+    bool wasScreenDrawn() const { return screenDrawn_; }
+    // The screen lost its picture (a window uncovered): the next frame draws in full.
+    void redrawScreen();
     double getTotalTime() const { return totalTime_; }
     uint64_t getTotalFrames() const { return totalFrames_; }
 
@@ -145,6 +152,7 @@ private:
     bool animating_ = true;
     BackgroundWork backgroundWork_ = BackgroundWork::Asynchronous;
     bool sceneLeft_ = false;   // a scene left this frame: its pictures are released at the frame's end
+    bool screenDrawn_ = false;
     double totalTime_ = 0;
     uint64_t totalFrames_ = 0;
 

@@ -46,6 +46,21 @@ bool RenderTarget::init(int pixelsWide, int pixelsHigh) {
     return true;
 }
 
+void RenderTarget::copyTo(uint32_t framebuffer) const {
+    if (!framebuffer_) return;
+    GLint readBefore = 0, drawBefore = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBefore);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBefore);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(0, 0, pixelsWide_, pixelsHigh_, 0, 0, pixelsWide_, pixelsHigh_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBefore));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBefore));
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
 RenderTarget::~RenderTarget() {
     if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
     if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);

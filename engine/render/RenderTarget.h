@@ -19,6 +19,9 @@ public:
     Texture2D* getTexture() const { return texture_.get(); }
     int getPixelsWide() const { return pixelsWide_; }
     int getPixelsHigh() const { return pixelsHigh_; }
+    // Copies the picture, pixel for pixel, to the bottom left of another framebuffer (0: the
+    // window's), as a window that draws into a picture of its own shows it.
+    void copyTo(uint32_t framebuffer) const;
 
 private:
     RenderTarget() = default;

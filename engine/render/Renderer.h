@@ -3,6 +3,18 @@
 // the current target's design units; flush() happens on any state change and at the end of a
 // target or frame. Once a scene is steady it allocates nothing per frame.
 //
+// A screen frame (beginFrame to endFrame) is gathered first and drawn at its end, and only when
+// it would change the screen (for the window's own framebuffer see setWindowShownOnlyWhenDrawn):
+// when its clears, clips, batches and vertices are those of the frame on screen, with the same
+// view, and no texture has changed since, GL sees nothing of it (no draw call; the framebuffer
+// keeps the picture, and a host need not present it). Into a framebuffer object (which keeps
+// its pixels), a frame that differs from the one on screen only in vertices (things moved,
+// particles) is drawn only inside the rectangle around what changed, with the same triangles, so
+// its pixels are those a full draw gives. Draws hidden under an opaque quad that covers the whole
+// screen are left out. Reading pixels, a fence, a render texture drawn or a texture about to
+// change in the middle of a frame send what was gathered so far first, so every result is what
+// drawing at once would have given.
+//
 // Targets: the screen (set up by the host with beginFrame) and render textures (pushTarget /
 // popTarget). Each target has its own clipping stack on its own stencil buffer.
 #pragma once
@@ -50,7 +62,9 @@ public:
 
     // A render texture: draws go into framebuffer fbo of width x height pixels, one unit a pixel,
     // origin bottom left. Targets nest; popTarget restores the one before.
-    void pushTarget(uint32_t fbo, int pixelsWide, int pixelsHigh);
+    // textureName: the texture the framebuffer draws into, when it has one (a frame showing it
+    // then draws again only where it shows it); 0 when unknown.
+    void pushTarget(uint32_t fbo, int pixelsWide, int pixelsHigh, uint32_t textureName = 0);
     void popTarget();
 
     // Clears the current target (colour non-premultiplied, 0..1; stencil to 0).
@@ -79,9 +93,28 @@ public:
     // passed, readPixels of what it drew does not wait for the driver.
     DrawingFence fenceDrawing();
 
-    // Counters of the last finished frame (beginFrame to endFrame), for benchmarks.
+    // Counters of the last finished frame (beginFrame to endFrame), for benchmarks and tests.
     uint32_t getDrawCallsLastFrame() const { return drawCallsLastFrame_; }
     uint32_t getQuadsLastFrame() const { return verticesLastFrame_ / 4; }
+    // Whether it went to GL (false: it showed what the screen already showed).
+    bool wasLastFrameDrawn() const { return lastFrameDrawn_; }
+    // Fragments per screen pixel it drew: the area of its triangles inside the screen over the
+    // screen's (0 when it was not drawn).
+    float getOverdrawLastFrame() const { return overdrawLastFrame_; }
+    uint64_t getFramesDrawn() const;
+    uint64_t getFramesUnchanged() const;
+    uint64_t getFramesDrawnInPart() const;   // of the frames drawn, those drawn only where they changed
+
+    // The screen's pixels are no longer the last frame's (a window uncovered or resized, a new
+    // framebuffer): the next frame is drawn whatever it holds.
+    void invalidateScreen();
+    // Frames into a framebuffer object that change nothing draw nothing. Into the window's own
+    // framebuffer (0) they are drawn, as a view may show it after every frame, unless the host
+    // says it shows only the frames that drew (wasLastFrameDrawn).
+    void setWindowShownOnlyWhenDrawn(bool onlyWhenDrawn);
+    // Some texture's pixels changed behind the renderer's back (a texture made with a name GL may
+    // have used before): the next frame is drawn.
+    static void texturesChanged();
 
     Size getTargetDesignSize() const;
 
@@ -93,6 +126,8 @@ private:
     std::unique_ptr<Impl> impl_;
     uint32_t drawCallsLastFrame_ = 0;
     uint32_t verticesLastFrame_ = 0;
+    bool lastFrameDrawn_ = false;
+    float overdrawLastFrame_ = 0;
 };
 
 }  // namespace engine

@@ -63,6 +63,7 @@ RefPtr<Texture2D> Texture2D::createWithPremultipliedPixels(const uint8_t* pixels
         glDeleteTextures(1, &name);
         return nullptr;
     }
+    Renderer::textureWillChange(name);   // GL gives a name again once its texture is gone
     RefPtr<Texture2D> texture(new Texture2D());
     texture->name_ = name;
     texture->width_ = width;

@@ -62,7 +62,7 @@ void RenderTexture::begin() {
         log::warn("RenderTexture: begin() while already begun; ignored");
         return;
     }
-    sharedRenderer().pushTarget(target_->getFramebuffer(), width_, height_);
+    sharedRenderer().pushTarget(target_->getFramebuffer(), width_, height_, target_->getTexture()->getName());
     begun_ = true;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/director/Director.h"
 #include "engine/system/HostBridge.h"
 #include "engine/system/SettingsStore.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "hosts/common/HostSetup.h"
@@ -313,16 +314,29 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
 
     Director& director = *Director::getInstance();
     director.setScreenSize(options.screenWidth, options.screenHeight);
+    // Frames are drawn into a picture of the window's size, which keeps its pixels: a frame that
+    // changed a part of the screen draws that part only, and showing it copies the picture to the
+    // window. Without one (the driver cannot make it) frames go to the window itself.
+    engine::RefPtr<engine::RenderTarget> canvas;
     // The picture keeps the screen's shape in a window of any shape, with black bars beside it.
     auto fitViewToWindow = [&] {
         int drawableWide = 0, drawableHigh = 0;
         SDL_GL_GetDrawableSize(window, &drawableWide, &drawableHigh);
-        director.setViewTarget(0, drawableWide, drawableHigh,
+        if (!canvas || canvas->getPixelsWide() != drawableWide || canvas->getPixelsHigh() != drawableHigh)
+            canvas = engine::RenderTarget::create(std::max(drawableWide, 1), std::max(drawableHigh, 1));
+        director.setViewTarget(canvas ? canvas->getFramebuffer() : 0, drawableWide, drawableHigh,
                                fitView(options.screenWidth, options.screenHeight, drawableWide, drawableHigh));
     };
     fitViewToWindow();
+    auto present = [&] {
+        if (canvas) canvas->copyTo(0);
+        SDL_GL_SwapWindow(window);
+    };
+    bool presentAgain = false;   // the window lost its pixels: the picture is shown again
+    director.getRenderer().setWindowShownOnlyWhenDrawn(true);   // frames that drew nothing are not shown
     if (!director.getRenderer().init()) {
         std::fprintf(stderr, "crustaroo: the renderer could not start\n");
+        canvas.reset();
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
         SDL_Quit();
@@ -341,6 +355,7 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
     if (!app->applicationDidFinishLaunching()) {
         std::fprintf(stderr, "crustaroo: the application did not start\n");
         director.reset();
+        canvas.reset();
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
         SDL_Quit();
@@ -389,6 +404,12 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_MAXIMIZED: enterForeground(); break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: fitViewToWindow(); break;
+                    // Uncovered: the window's pixels may be gone; the picture is shown again
+                    // (drawn again when frames go to the window itself).
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        presentAgain = true;
+                        if (!canvas) director.redrawScreen();
+                        break;
                     default: break;
                 }
                 break;
@@ -419,7 +440,8 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
                 // Behind by more than the catch-up allowance: the lost time is dropped, not raced.
                 due = std::max(due, SDL_GetPerformanceCounter() - kMaxCatchUpFrames * frameTicks) + frameTicks;
                 director.mainLoop(kFrameSeconds);
-                SDL_GL_SwapWindow(window);
+                if (director.wasScreenDrawn() || presentAgain) present();
+                presentAgain = false;
                 return true;
             },
             options.outDir);
@@ -432,14 +454,20 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
 
     // Real time is spent in whole frames: each pass delivers the input polled so far, then runs
     // the frames that time has made due (input first, as a script delivers it between frames).
+    // Between frames the loop sleeps in SDL's event wait, so input is handled the moment it
+    // arrives; a frame that changed nothing on screen is not presented.
     Uint64 last = SDL_GetPerformanceCounter();
     double unspentSeconds = 0;
+    // Sleeps until an event (handled at once) or for at most the given seconds.
+    auto waitForEvent = [&](double seconds) {
+        SDL_Event event;
+        const int milliseconds = std::max(1, static_cast<int>(std::ceil(seconds * 1000)));
+        if (SDL_WaitEventTimeout(&event, milliseconds)) handle(event);
+    };
     while (running) {
         SDL_Event event;
-        if (inBackground) {
-            // Nothing is drawn in the background; sleep until the window comes back (or a signal).
-            if (SDL_WaitEventTimeout(&event, 100)) handle(event);
-        }
+        // Nothing is drawn in the background; sleep until the window comes back (or a signal).
+        if (inBackground) waitForEvent(0.1);
         // Input that came before a signal is the player's and is still delivered.
         while (running && SDL_PollEvent(&event)) handle(event);
         if (!running || ShutdownSignals::received()) break;
@@ -450,7 +478,7 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
         if (inBackground || !director.isAnimating()) {
             unspentSeconds = 0;   // time away is not made up on return
             if (!inBackground)    // stopped by the app: no frames, but keep listening
-                SDL_Delay(static_cast<Uint32>(director.getAnimationInterval() * 1000));
+                waitForEvent(director.getAnimationInterval());
             continue;
         }
         int due = static_cast<int>(unspentSeconds / kFrameSeconds);
@@ -459,15 +487,17 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
             unspentSeconds = due * static_cast<double>(kFrameSeconds);
         }
         if (due == 0) {
-            double untilNext = kFrameSeconds - unspentSeconds;
-            if (untilNext > 0.001) SDL_Delay(static_cast<Uint32>(untilNext * 1000));
+            waitForEvent(kFrameSeconds - unspentSeconds);
             continue;
         }
+        bool drawn = false;
         for (int frame = 0; frame < due && director.isAnimating(); ++frame) {
             director.mainLoop(kFrameSeconds);
+            drawn = drawn || director.wasScreenDrawn();
             unspentSeconds -= kFrameSeconds;
         }
-        SDL_GL_SwapWindow(window);
+        if (drawn || presentAgain) present();
+        presentAgain = false;
     }
 
     const int signal = ShutdownSignals::received();
@@ -480,6 +510,7 @@ int runDesktop(const HostOptions& commandLine, const std::function<std::unique_p
     app.reset();
     engine::HostBridge::getInstance().setCallHandler({});
     engine::TextureCache::getInstance().removeAll();
+    canvas.reset();
     audio.setBackend(nullptr);   // closes the mixer before SDL goes
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

@@ -2,6 +2,9 @@
 // SDL2_mixer audio backend, the mouse as finger 0 and touch-screen fingers as fingers 1 and up.
 // Game time advances in whole 1/60 s frames, the input polled before a frame delivered before
 // it, so a game recorded with --record is the same frame sequence when replayed headless.
+// Between frames the host sleeps in SDL's event wait (an event wakes it at once), and a frame
+// that changed nothing on screen is not presented: a scene where nothing moves costs next to no
+// CPU.
 // The window can be resized (the picture keeps the screen's shape, black bars beside it; a press
 // on a bar touches nothing) and F11 switches full screen. Minimising or hiding the window sends
 // the app to the background as a device's home button does: touches are cancelled, the sound
