@@ -1,5 +1,5 @@
 // CalmMode: the parents' calmer game: no particles, every animation at half its pace and softer
-// effects (the game shows no screen-wide flash to leave out). Stored beside the two sound switches ("ninja_calm_opt") and
+// effects; the one flash, of a kept picture, is left out. Stored beside the two sound switches ("ninja_calm_opt") and
 // applied in the few places that make those things for the whole game: the particle systems'
 // emission, the actions' speed and the sound manager's loudness, so no station checks it.
 #pragma once

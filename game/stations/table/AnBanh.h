@@ -27,6 +27,15 @@ public:
     static constexpr const char* kBiteSound = "gb_sound_eating.mp3";
     static constexpr const char* kClickSound = "SoftClick3.mp3";
     static constexpr const char* kBitePicture = "brush_eat-hd.png";
+    // A kept picture: a flash, the plate shrinking into a frame that flies off to a gallery badge
+    // above the home button (the way to the gallery), and a chime.
+    static constexpr const char* kKeptSound = "saveChime.mp3";
+    static constexpr const char* kKeptFrame = "save-frame.png";
+    static constexpr const char* kGalleryBadge = "btnGalery.png";
+    static constexpr float kFlashSeconds = 0.25f;
+    static constexpr float kShrinkSeconds = 0.35f;   // the plate becomes the framed picture
+    static constexpr float kFlightSeconds = 0.45f;   // the frame flies into the badge
+    static constexpr float kBadgeSeconds = 0.6f;     // the badge bounces and goes
     static constexpr float kDesignPlateHeight = 620;   // "dia.png": the pizza and its cuts share a centre
     // The bites one pizza takes: some hundred eat all of it, so past these a tap still munches
     // but takes nothing more away (and the kept progress stays small).
@@ -64,6 +73,10 @@ private:
     bool onTouchBegan(engine::Touch* touch);
     void onEatAgain();
     void onSave();
+    // The plate as it is now, small: what the kept picture's frame shows.
+    engine::RefPtr<engine::RenderTexture> snapshotOfPlate();
+    void showPictureKept(const engine::RefPtr<engine::RenderTexture>& snapshot);
+    void showPictureNotKept();
     void onHome();
     void onRate();
 
