@@ -327,13 +327,21 @@ void AnBanh::onSave() {
     RefPtr<AnBanh> self(this);
     int number = PictureStore::savePicture(Director::getInstance()->getVisibleSize(),
                                            {background_.get(), plate_.get(), pizzaPicture_.get()},
-                                           [self, snapshot](bool kept) {
+                                           [self](bool kept) {
                                                if (!self->isRunning()) return;   // the station has gone
-                                               if (kept) self->showPictureKept(snapshot);
-                                               else self->showPictureNotKept();
+                                               if (!kept) {
+                                                   self->showPictureNotKept();
+                                                   return;
+                                               }
+                                               self->keptInPlace_ = true;
+                                               if (self->keptShrunk_) self->flyPictureAway();
                                            });
-    if (number == 0) showPictureNotKept();
-    else SavedPizza::forget();   // a kept plate is finished: the next Play starts a new pizza
+    if (number == 0) {
+        showPictureNotKept();
+        return;
+    }
+    SavedPizza::forget();   // a kept plate is finished: the next Play starts a new pizza
+    showPictureTaken(snapshot);
 }
 
 RefPtr<RenderTexture> AnBanh::snapshotOfPlate() {
@@ -356,10 +364,10 @@ RefPtr<RenderTexture> AnBanh::snapshotOfPlate() {
     return shot;
 }
 
-void AnBanh::showPictureKept(const RefPtr<RenderTexture>& snapshot) {
+void AnBanh::showPictureTaken(const RefPtr<RenderTexture>& snapshot) {
     SoundManager::sharedSoundManager()->playSound(kKeptSound);
     const Size visible = Director::getInstance()->getVisibleSize();
-    for (const char* old : {"save-flash", "kept-picture", "gallery-badge"})
+    for (const char* old : {"save-flash", "kept-picture", "gallery-badge", FailedPictureSign::kName})
         if (Node* shown = getChildByName(old)) shown->removeFromParent();
 
     if (!CalmMode::isOn()) {   // calm mode shows no flash
@@ -370,8 +378,35 @@ void AnBanh::showPictureKept(const RefPtr<RenderTexture>& snapshot) {
         flash->runAction(Sequence::create(FadeOut::create(kFlashSeconds), RemoveSelf::create()));
     }
 
-    // The badge the frame flies into: the title's gallery button, small, above the home button.
-    // (Where the home button rests once the opening is over, wherever it is now.)
+    // The plate, as the snapshot grown to the plate's size, shrinks into a wooden frame.
+    keptPicture_ = Node::create();
+    keptPicture_->setName("kept-picture");
+    keptPicture_->setCascadeOpacityEnabled(true);
+    keptPicture_->setPosition(plate_->getPosition());
+    float plateSide = std::max(plate_->getContentSize().width, plate_->getContentSize().height);
+    if (plateSide <= 0) plateSide = kDesignPlateSide;
+    keptPicture_->setScale(plateSide / kKeptSide);
+    if (snapshot) keptPicture_->addChild(snapshot.get());
+    RefPtr<Sprite> frame = Sprite::create(kKeptFrame);
+    frame->setName("frame");
+    frame->setScale((kKeptSide + kFrameBorder) / kFramePictureSide);
+    frame->setOpacity(0);
+    frame->runAction(FadeIn::create(kShrinkSeconds));
+    keptPicture_->addChild(frame.get());
+    addChild(keptPicture_.get(), kKeptZ);
+    keptShrunk_ = keptInPlace_ = false;
+    keptPicture_->runAction(Sequence::create(ScaleTo::create(kShrinkSeconds, 1), CallFunc::create([this]() {
+        keptShrunk_ = true;
+        if (keptInPlace_) flyPictureAway();
+    })));
+}
+
+void AnBanh::flyPictureAway() {
+    if (!keptPicture_) return;
+    RefPtr<Node> kept = std::move(keptPicture_);
+    // The badge the frame flies into: the title's gallery button, small, above where the home
+    // button rests once the opening is over (wherever it is now).
+    const Size visible = Director::getInstance()->getVisibleSize();
     Size home(120, 120);
     if (Node* menu = secondGroup_ ? secondGroup_->getChildByName("menu") : nullptr)
         if (Node* button = menu->getChildByName("home-button")) home = button->getContentSize();
@@ -383,34 +418,19 @@ void AnBanh::showPictureKept(const RefPtr<RenderTexture>& snapshot) {
     badge->setCascadeOpacityEnabled(true);
     addChild(badge.get(), kKeptZ);
     badge->runAction(Sequence::create(
-        ScaleTo::create(kShrinkSeconds, kBadgeScale), DelayTime::create(kFlightSeconds),
+        ScaleTo::create(kFlightSeconds * 0.5f, kBadgeScale), DelayTime::create(kFlightSeconds * 0.5f),
         ScaleTo::create(kBadgeSeconds * 0.25f, kBadgeScale * 1.25f), ScaleTo::create(kBadgeSeconds * 0.25f, kBadgeScale),
         FadeOut::create(kBadgeSeconds * 0.5f), RemoveSelf::create()));
-
-    // The plate, shrunk to the snapshot and grown back to the plate's size, turns into a framed
-    // picture, then flies.
-    RefPtr<Node> kept = Node::create();
-    kept->setName("kept-picture");
-    kept->setCascadeOpacityEnabled(true);
-    kept->setPosition(plate_->getPosition());
-    float plateSide = std::max(plate_->getContentSize().width, plate_->getContentSize().height);
-    if (plateSide <= 0) plateSide = kDesignPlateSide;
-    kept->setScale(plateSide / kKeptSide);
-    if (snapshot) kept->addChild(snapshot.get());
-    RefPtr<Sprite> frame = Sprite::create(kKeptFrame);
-    frame->setName("frame");
-    frame->setScale((kKeptSide + kFrameBorder) / kFramePictureSide);
-    frame->setOpacity(0);
-    frame->runAction(FadeIn::create(kShrinkSeconds));
-    kept->addChild(frame.get());
-    addChild(kept.get(), kKeptZ);
     kept->runAction(Sequence::create(
-        ScaleTo::create(kShrinkSeconds, 1),
         Spawn::create(MoveTo::create(kFlightSeconds, target), ScaleTo::create(kFlightSeconds, kKeptEndScale)),
         FadeOut::create(kBadgeSeconds * 0.25f), RemoveSelf::create()));
 }
 
 void AnBanh::showPictureNotKept() {
+    if (keptPicture_) {
+        keptPicture_->removeFromParent();
+        keptPicture_.reset();
+    }
     Node* saveButton = secondGroup_ ? secondGroup_->getChildByName("menu") : nullptr;
     if (saveButton) saveButton = saveButton->getChildByName("save-button");
     // Over the save button, on the screen whatever the shape.

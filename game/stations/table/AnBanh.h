@@ -27,8 +27,10 @@ public:
     static constexpr const char* kBiteSound = "gb_sound_eating.mp3";
     static constexpr const char* kClickSound = "SoftClick3.mp3";
     static constexpr const char* kBitePicture = "brush_eat-hd.png";
-    // A kept picture: a flash, the plate shrinking into a frame that flies off to a gallery badge
-    // above the home button (the way to the gallery), and a chime.
+    // A picture taken: a chime and a flash at the tap, and the plate shrinking into a frame; once
+    // the picture is in place the frame flies off to a gallery badge above the home button (the
+    // way to the gallery). The sounds come with the tap, so a game recorded in a window plays
+    // back the same whatever its disk; only the flight waits for the disk.
     static constexpr const char* kKeptSound = "saveChime.mp3";
     static constexpr const char* kKeptFrame = "save-frame.png";
     static constexpr const char* kGalleryBadge = "btnGalery.png";
@@ -75,7 +77,8 @@ private:
     void onSave();
     // The plate as it is now, small: what the kept picture's frame shows.
     engine::RefPtr<engine::RenderTexture> snapshotOfPlate();
-    void showPictureKept(const engine::RefPtr<engine::RenderTexture>& snapshot);
+    void showPictureTaken(const engine::RefPtr<engine::RenderTexture>& snapshot);
+    void flyPictureAway();   // once it is in place and has shrunk into its frame
     void showPictureNotKept();
     void onHome();
     void onRate();
@@ -93,4 +96,7 @@ private:
     engine::ValueVector bites_;   // x, y and rotation of each bite since the whole pizza was drawn
     size_t biteChanges_ = 0;      // a bite taken or the pizza drawn whole again: what the keeper compares
     bool leaving_ = false;
+    engine::RefPtr<engine::Node> keptPicture_;   // the framed plate of the last picture taken, until it has flown
+    bool keptShrunk_ = false;                    // it is in its frame
+    bool keptInPlace_ = false;                   // its file is in place
 };

@@ -306,12 +306,18 @@ TEST_F(AnBanhTest, APictureThatWasNotKeptShakesAndGreysTheSaveButtonAndUsesNoNum
     clearEvents();
 
     tap("save-button");
-    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"SoftClick3.mp3"}) << "the tap is heard as always";
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"SoftClick3.mp3", AnBanh::kKeptSound}))
+        << "the tap is heard as always, and the picture taken";
+    EXPECT_NE(node("kept-picture"), nullptr) << "shrinking into its frame while it is written";
     finishSaves();
     engine::Node* save = node("save-button");
     EXPECT_TRUE(eventsNamed("picture").empty());
-    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"SoftClick3.mp3"}) << "no chime";
-    EXPECT_EQ(node("kept-picture"), nullptr) << "nothing flies off";
+    EXPECT_EQ(node("kept-picture"), nullptr) << "the picture not kept does not fly to the gallery";
+    EXPECT_EQ(engine::SettingsStore::getInstance().getIntegerForKey(PictureStore::kCounterKey), 0)
+        << "no number is used up by a picture that was never written";
+    advance(0.1);
+    EXPECT_LT(save->getColor().r, 200) << "greyed";
+    EXPECT_NE(save->getRotation(), 0.0f) << "shaking";
     // The picture sign: on the screen, above the save button, with words for the grown-ups.
     advance(FailedPictureSign::kPopSeconds);
     ASSERT_TRUE(isShown(FailedPictureSign::kName));
@@ -322,14 +328,10 @@ TEST_F(AnBanhTest, APictureThatWasNotKeptShakesAndGreysTheSaveButtonAndUsesNoNum
     EXPECT_GT(sign.size.width, 200) << "big enough to read";
     EXPECT_NE(pixelAt(sign.origin + Vec2(sign.size.width / 2, sign.size.height * 0.7f)), underneath(sign.origin))
         << "the card is drawn";
-    EXPECT_EQ(engine::SettingsStore::getInstance().getIntegerForKey(PictureStore::kCounterKey), 0)
-        << "no number is used up by a picture that was never written";
-    advance(0.1);
-    EXPECT_LT(save->getColor().r, 200) << "greyed";
-    EXPECT_NE(save->getRotation(), 0.0f) << "shaking";
     advance(2);
     EXPECT_EQ(save->getColor().r, 255) << "back to normal a moment later";
     EXPECT_EQ(save->getRotation(), 0.0f);
+    EXPECT_EQ(node("gallery-badge"), nullptr) << "nothing went to the gallery";
     advance(FailedPictureSign::kShownSeconds + FailedPictureSign::kFadeSeconds - 2);
     EXPECT_EQ(node(FailedPictureSign::kName), nullptr) << "the sign goes by itself";
 
@@ -365,12 +367,12 @@ TEST_F(AnBanhTest, AKeptPictureFlashesThenThePlateShrinksIntoAFrameThatFliesToTh
             EXPECT_GT(pixelAt(corner).g, kTable.g + 40) << "the flash";
         }
         ASSERT_NE(node("kept-picture"), nullptr);
-        ASSERT_NE(node("gallery-badge"), nullptr);
         EXPECT_NEAR(pointOf("kept-picture").x, plate.getMidX(), 1) << "it starts as the plate";
         EXPECT_NEAR(pointOf("kept-picture").y, plate.getMidY(), 1);
 
         // Shrunk into its frame, still over the plate: the wooden frame and the plate's picture in it.
-        advance(AnBanh::kShrinkSeconds / (c.calm ? CalmMode::kActionSpeed : 1));
+        const float pace = c.calm ? CalmMode::kActionSpeed : 1;
+        advance(AnBanh::kShrinkSeconds / pace - 2 * kFrameSeconds);   // from the tap; the saves took two frames
         const engine::Rect framed = screenBoxOf("kept-picture/frame");
         EXPECT_NEAR(framed.size.width, 264, 8);
         EXPECT_EQ(pixelAt(corner), kTable) << "the flash is over";
@@ -379,7 +381,8 @@ TEST_F(AnBanhTest, AKeptPictureFlashesThenThePlateShrinksIntoAFrameThatFliesToTh
         EXPECT_EQ(pixelAt({framed.getMidX() + 40, framed.getMidY()}), plateThere) << "the plate's snapshot in the frame";
 
         // Flown into the badge above the home button, small.
-        advance(AnBanh::kFlightSeconds / (c.calm ? CalmMode::kActionSpeed : 1));
+        ASSERT_NE(node("gallery-badge"), nullptr) << "the picture is in place: it flies";
+        advance(AnBanh::kFlightSeconds / pace + kFrameSeconds);
         const Vec2 badge = pointOf("gallery-badge");
         EXPECT_NEAR(pointOf("kept-picture").x, badge.x, 1);
         EXPECT_NEAR(pointOf("kept-picture").y, badge.y, 1);
@@ -391,6 +394,26 @@ TEST_F(AnBanhTest, AKeptPictureFlashesThenThePlateShrinksIntoAFrameThatFliesToTh
         for (const char* gone : {"save-flash", "kept-picture", "gallery-badge"}) EXPECT_EQ(node(gone), nullptr) << gone;
         EXPECT_EQ(PictureStore::numbersOnDisk().size(), c.calm ? 2u : 1u);
     }
+}
+
+TEST_F(AnBanhTest, OnASlowDiskTheFramedPlateWaitsForItsPictureBeforeItFlies) {
+    showEating(2);
+    advance(0.6);
+    // As on the desktop: the worker's results come when they are ready.
+    engine::Director::getInstance()->setBackgroundWork(engine::Director::BackgroundWork::Asynchronous);
+    WorkerGate gate;
+    tap("save-button");
+    advance(AnBanh::kShrinkSeconds + 0.5);
+    ASSERT_NE(node("kept-picture"), nullptr);
+    EXPECT_NEAR(pointOf("kept-picture").y, screenBoxOf("plate").getMidY(), 1) << "framed, waiting over the plate";
+    EXPECT_EQ(node("gallery-badge"), nullptr);
+    gate.open();
+    engine::Director::getInstance()->waitForBackgroundWork();
+    runFrames(1);
+    EXPECT_NE(node("gallery-badge"), nullptr) << "in place: off it goes";
+    advance(AnBanh::kFlightSeconds + kFrameSeconds);
+    EXPECT_NEAR(pointOf("kept-picture").x, pointOf("gallery-badge").x, 1);
+    EXPECT_EQ(PictureStore::numbersOnDisk(), std::vector<int>{1});
 }
 
 TEST_F(AnBanhTest, ATapWhileThePictureIsOnItsWayIsNotTaken) {
