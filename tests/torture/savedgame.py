@@ -70,6 +70,8 @@ def try_case(outcome_type, game, shim, work, name, files, expected):
     with open(script, "w") as out:
         out.write(RESUME_SCRIPT)
     log = folder + "-calls.log"
+    if os.path.exists(log):
+        os.remove(log)   # the shim appends: a second run on the same work folder counts only its own calls
     asan = os.environ.get("ASAN_OPTIONS", "")
     env = dict(os.environ, EGL_PLATFORM="surfaceless", LD_PRELOAD=shim, TORTURE_MODE="count",
                TORTURE_DIR=os.path.realpath(folder), TORTURE_LOG=log,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/director/Director.h"
 #include "engine/director/TransitionScene.h"
@@ -40,9 +41,24 @@ TEST_P(TransitionLookTest, NoFrameOfAnySceneChangeIsBlack) {
         ASSERT_NE(from, nullptr);
         showScene(from);
         ASSERT_TRUE(waitForScene(row.from));
+        clearEvents();
         ASSERT_TRUE(SceneFlow::go(row.from, row.control));
+        // The change's own sound first (a scene built may sound its arrival after it), or none.
+        std::vector<std::string> flowSounds;
+        for (const std::string& file : soundsPlayed())
+            if (file == "Screen_Slide.mp3" || file == "SoftClick3.mp3") flowSounds.push_back(file);
+        EXPECT_EQ(flowSounds, row.sound ? std::vector<std::string>{row.sound} : std::vector<std::string>{});
+        if (row.sound) EXPECT_EQ(soundsPlayed().front(), row.sound);
         runFrames(1);
         ASSERT_TRUE(director->isInTransition());
+        // The change's own kind and length.
+        engine::Scene* running = director->getRunningScene();
+        const bool kindAsTheFlowSays =
+            row.transition == SceneTransition::FlipX ? dynamic_cast<engine::TransitionFlipX*>(running) != nullptr
+            : row.transition == SceneTransition::SlideInFromRight ? dynamic_cast<engine::TransitionSlideInR*>(running) != nullptr
+                                                                  : dynamic_cast<engine::TransitionSlideInL*>(running) != nullptr;
+        EXPECT_TRUE(kindAsTheFlowSays);
+        EXPECT_FLOAT_EQ(static_cast<engine::TransitionScene*>(running)->getDuration(), SceneFlow::kTransitionSeconds);
         int frames = 0;
         double worst = 0;
         while (director->isInTransition()) {
