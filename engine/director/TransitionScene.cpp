@@ -13,6 +13,14 @@ std::string TransitionScene::getDescription() const {
     return inScene_ ? inScene_->getDescription() : "TransitionScene";
 }
 
+void TransitionScene::setBackdrop(Node* backdrop) {
+    if (backdrop_ == backdrop) return;
+    if (backdrop_) removeChild(backdrop_.get(), true);
+    backdrop_ = backdrop;
+    // A child, so it enters and exits with the transition (its actions run); visit draws it.
+    if (backdrop_) addChild(backdrop_.get(), -1);
+}
+
 void TransitionScene::start(Scene* outgoing) {
     outScene_ = outgoing;
     onEnter();   // running, so its update ticks
@@ -54,6 +62,7 @@ void TransitionScene::visit(Renderer& renderer, const DrawState& parentState) {
     Scene* first = outScene_.get();
     Scene* second = inScene_.get();
     if (isOutgoingOnTop(progress)) std::swap(first, second);
+    if (backdrop_) backdrop_->visit(renderer, parentState);
     if (first) first->visit(renderer, parentState);
     if (second) second->visit(renderer, parentState);
 }

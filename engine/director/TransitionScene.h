@@ -13,6 +13,11 @@ public:
     Scene* getInScene() const { return inScene_.get(); }
     Scene* getOutScene() const { return outScene_.get(); }
     float getDuration() const { return duration_; }
+    // What shows wherever neither scene covers the screen (behind a flip's turning scene, say):
+    // drawn first, entered and exited with the transition. Null (the default) leaves the clear
+    // colour there. Set before the transition starts.
+    void setBackdrop(Node* backdrop);
+    Node* getBackdrop() const { return backdrop_.get(); }
 
     // Called by the Director when the transition takes over from `outgoing` (may be null).
     void start(Scene* outgoing);
@@ -33,6 +38,7 @@ protected:
 
     RefPtr<Scene> inScene_;
     RefPtr<Scene> outScene_;
+    RefPtr<Node> backdrop_;
     float duration_;
     double elapsed_ = 0;
     bool finished_ = false;

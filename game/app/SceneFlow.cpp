@@ -20,6 +20,7 @@
 #include "game/stations/toppings/VeBanhScene.h"
 #include "game/title/HomeScene.h"
 #include "game/title/PrivacyScene.h"
+#include "game/widgets/SceneBackdrop.h"
 
 using engine::RefPtr;
 using engine::Scene;
@@ -121,13 +122,16 @@ const SceneChange* find(const std::string& from, const std::string& control) {
 }
 
 RefPtr<Scene> withTransition(SceneTransition transition, Scene* scene) {
+    RefPtr<engine::TransitionScene> made;
     switch (transition) {
-        case SceneTransition::SlideInFromRight: return engine::TransitionSlideInR::create(kTransitionSeconds, scene);
-        case SceneTransition::SlideInFromLeft: return engine::TransitionSlideInL::create(kTransitionSeconds, scene);
-        case SceneTransition::FlipX: return engine::TransitionFlipX::create(kTransitionSeconds, scene);
-        case SceneTransition::None: break;
+        case SceneTransition::SlideInFromRight: made = engine::TransitionSlideInR::create(kTransitionSeconds, scene); break;
+        case SceneTransition::SlideInFromLeft: made = engine::TransitionSlideInL::create(kTransitionSeconds, scene); break;
+        case SceneTransition::FlipX: made = engine::TransitionFlipX::create(kTransitionSeconds, scene); break;
+        case SceneTransition::None: return scene;
     }
-    return scene;
+    // Half way through a flip the scenes are edge-on: the kitchen shows, not an empty screen.
+    made->setBackdrop(createSceneBackdrop().get());
+    return made;
 }
 
 bool go(const std::string& from, const std::string& control, const std::function<void()>& sceneWork) {

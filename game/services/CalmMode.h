@@ -1,7 +1,8 @@
 // CalmMode: the parents' calmer game: no particles, every animation at half its pace and softer
-// effects (the game shows no screen-wide flash to leave out). Stored beside the two sound switches ("ninja_calm_opt") and
-// applied in the few places that make those things for the whole game: the particle systems'
-// emission, the actions' speed and the sound manager's loudness, so no station checks it.
+// effects. Stored beside the two sound switches ("ninja_calm_opt") and applied in the few places
+// that make those things for the whole game: the particle systems' emission, the actions' speed
+// and the sound manager's loudness, so no station checks it, but for the game's one flash (of a
+// picture taken, at the eating station), which calm mode leaves out.
 #pragma once
 
 namespace CalmMode {

@@ -7,7 +7,14 @@
 #include "engine/actions/Animate.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeIn.h"
+#include "engine/actions/FadeOut.h"
+#include "engine/actions/FadeTo.h"
 #include "engine/actions/MoveBy.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/RemoveSelf.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Spawn.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Show.h"
@@ -17,12 +24,14 @@
 #include "engine/director/Director.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/render/BlendFunc.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "game/keepsakes/PictureStore.h"
 #include "game/state/SavedPizza.h"
+#include "game/services/CalmMode.h"
 #include "game/services/JNIConnector.h"
 #include "game/services/SceneExit.h"
 #include "game/services/SceneHolding.h"
@@ -65,6 +74,18 @@ struct BiteEdge {
 };
 // Outside in: the golden crust, then the pale bread next to the hole.
 constexpr BiteEdge kBiteEdges[] = {{1.19f, {217, 145, 74}}, {1.1f, {248, 221, 166}}};
+// --- The kept picture ---
+constexpr int kKeptSide = 240;             // pixels of the plate's snapshot
+constexpr float kDesignPlateSide = 700;    // "dia33.png"
+constexpr float kFrameBorder = 24;         // of "save-frame.png", 300 across; its hole hides the snapshot's edge
+constexpr float kFramePictureSide = 300;
+constexpr float kKeptEndScale = 0.22f;     // the frame's size as it reaches the badge
+constexpr float kBadgeScale = 0.6f;
+constexpr float kBadgeAboveHome = 130;     // centre of the badge above the home button's
+constexpr uint8_t kFlashOpacity = 190;
+constexpr int kKeptZ = 5;                  // over the buttons
+const Color4B kFlashColour{255, 252, 240, 255};
+const Color4B kSnapshotCream{255, 244, 224, 255};
 
 RefPtr<Button> makeButton(const char* file, const char* name, MenuItem::Callback onTap) {
     RefPtr<Button> button = Button::create(file, std::move(onTap), Button::PressedLook::GreyCopy);
@@ -322,16 +343,121 @@ void AnBanh::onEatAgain() {
 
 void AnBanh::onSave() {
     if (PictureStore::isSaving()) return;   // the last picture is still on its way to disk
+    RefPtr<RenderTexture> snapshot = snapshotOfPlate();   // the plate as it is saved
     // Held by the callback, which may come after the station has gone.
-    RefPtr<Node> saveButton = secondGroup_ ? secondGroup_->getChildByName("menu") : nullptr;
-    if (saveButton) saveButton = saveButton->getChildByName("save-button");
+    RefPtr<AnBanh> self(this);
     int number = PictureStore::savePicture(Director::getInstance()->getVisibleSize(),
                                            {background_.get(), plate_.get(), pizzaPicture_.get()},
-                                           [saveButton](bool kept) {
-                                               if (!kept) showFailedSign(saveButton.get());
+                                           [self](bool kept) {
+                                               if (!self->isRunning()) return;   // the station has gone
+                                               if (!kept) {
+                                                   self->showPictureNotKept();
+                                                   return;
+                                               }
+                                               self->keptInPlace_ = true;
+                                               if (self->keptShrunk_) self->flyPictureAway();
                                            });
-    if (number == 0) showFailedSign(saveButton.get());
-    else SavedPizza::forget();   // a kept plate is finished: the next Play starts a new pizza
+    if (number == 0) {
+        showPictureNotKept();
+        return;
+    }
+    SavedPizza::forget();   // a kept plate is finished: the next Play starts a new pizza
+    showPictureTaken(snapshot);
+}
+
+RefPtr<RenderTexture> AnBanh::snapshotOfPlate() {
+    RefPtr<RenderTexture> shot = RenderTexture::create(kKeptSide, kKeptSide);
+    if (!shot->hasPicture()) return nullptr;
+    float plateSide = std::max(plate_->getContentSize().width, plate_->getContentSize().height);
+    if (plateSide <= 0) plateSide = kDesignPlateSide;
+    const float scale = static_cast<float>(kKeptSide) / plateSide;
+    const Vec2 centre = plate_->getPosition();
+    // The plate's square of the screen, shrunk to the snapshot.
+    const AffineTransform toShot{scale, 0, 0, scale, kKeptSide / 2.0f - scale * centre.x, kKeptSide / 2.0f - scale * centre.y};
+    shot->beginWithClear(kSnapshotCream.r / 255.0f, kSnapshotCream.g / 255.0f, kSnapshotCream.b / 255.0f, 1);
+    for (Node* node : {static_cast<Node*>(background_.get()), static_cast<Node*>(plate_.get()),
+                       static_cast<Node*>(pizzaPicture_.get())}) {
+        DrawState state;
+        state.transform = toShot * getNodeToWorldTransform();
+        node->visit(Director::getInstance()->getRenderer(), state);
+    }
+    shot->end();
+    return shot;
+}
+
+void AnBanh::showPictureTaken(const RefPtr<RenderTexture>& snapshot) {
+    SoundManager::sharedSoundManager()->playSound(kKeptSound);
+    const Size visible = Director::getInstance()->getVisibleSize();
+    for (const char* old : {"save-flash", "kept-picture", "gallery-badge", FailedPictureSign::kName})
+        if (Node* shown = getChildByName(old)) shown->removeFromParent();
+
+    if (!CalmMode::isOn()) {   // calm mode shows no flash
+        RefPtr<LayerColor> flash = LayerColor::create(kFlashColour, visible.width, visible.height);
+        flash->setName("save-flash");
+        flash->setOpacity(kFlashOpacity);
+        addChild(flash.get(), kKeptZ);
+        flash->runAction(Sequence::create(FadeOut::create(kFlashSeconds), RemoveSelf::create()));
+    }
+
+    // The plate, as the snapshot grown to the plate's size, shrinks into a wooden frame.
+    keptPicture_ = Node::create();
+    keptPicture_->setName("kept-picture");
+    keptPicture_->setCascadeOpacityEnabled(true);
+    keptPicture_->setPosition(plate_->getPosition());
+    float plateSide = std::max(plate_->getContentSize().width, plate_->getContentSize().height);
+    if (plateSide <= 0) plateSide = kDesignPlateSide;
+    keptPicture_->setScale(plateSide / kKeptSide);
+    if (snapshot) keptPicture_->addChild(snapshot.get());
+    RefPtr<Sprite> frame = Sprite::create(kKeptFrame);
+    frame->setName("frame");
+    frame->setScale((kKeptSide + kFrameBorder) / kFramePictureSide);
+    frame->setOpacity(0);
+    frame->runAction(FadeIn::create(kShrinkSeconds));
+    keptPicture_->addChild(frame.get());
+    addChild(keptPicture_.get(), kKeptZ);
+    keptShrunk_ = keptInPlace_ = false;
+    keptPicture_->runAction(Sequence::create(ScaleTo::create(kShrinkSeconds, 1), CallFunc::create([this]() {
+        keptShrunk_ = true;
+        if (keptInPlace_) flyPictureAway();
+    })));
+}
+
+void AnBanh::flyPictureAway() {
+    if (!keptPicture_) return;
+    RefPtr<Node> kept = std::move(keptPicture_);
+    // The badge the frame flies into: the title's gallery button, small, above where the home
+    // button rests once the opening is over (wherever it is now).
+    const Size visible = Director::getInstance()->getVisibleSize();
+    Size home(120, 120);
+    if (Node* menu = secondGroup_ ? secondGroup_->getChildByName("menu") : nullptr)
+        if (Node* button = menu->getChildByName("home-button")) home = button->getContentSize();
+    const Vec2 target(visible.width - home.width / 2 - kButtonMargin, home.height / 2 + kButtonMargin + kBadgeAboveHome);
+    RefPtr<Sprite> badge = Sprite::create(kGalleryBadge);
+    badge->setName("gallery-badge");
+    badge->setPosition(target);
+    badge->setScale(0);
+    badge->setCascadeOpacityEnabled(true);
+    addChild(badge.get(), kKeptZ);
+    badge->runAction(Sequence::create(
+        ScaleTo::create(kFlightSeconds * 0.5f, kBadgeScale), DelayTime::create(kFlightSeconds * 0.5f),
+        ScaleTo::create(kBadgeSeconds * 0.25f, kBadgeScale * 1.25f), ScaleTo::create(kBadgeSeconds * 0.25f, kBadgeScale),
+        FadeOut::create(kBadgeSeconds * 0.5f), RemoveSelf::create()));
+    kept->runAction(Sequence::create(
+        Spawn::create(MoveTo::create(kFlightSeconds, target), ScaleTo::create(kFlightSeconds, kKeptEndScale)),
+        FadeOut::create(kBadgeSeconds * 0.25f), RemoveSelf::create()));
+}
+
+void AnBanh::showPictureNotKept() {
+    if (keptPicture_) {
+        keptPicture_->removeFromParent();
+        keptPicture_.reset();
+    }
+    Node* saveButton = secondGroup_ ? secondGroup_->getChildByName("menu") : nullptr;
+    if (saveButton) saveButton = saveButton->getChildByName("save-button");
+    // Over the save button, on the screen whatever the shape.
+    const float halfWidth = 380 * FailedPictureSign::kScale / 2, halfHeight = 320 * FailedPictureSign::kScale / 2;
+    const Vec2 at(kButtonMargin + halfWidth, 140 + kButtonMargin + halfHeight);
+    showFailedPictureSign(saveButton, this, at);
 }
 
 void AnBanh::onHome() {

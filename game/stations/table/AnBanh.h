@@ -27,6 +27,17 @@ public:
     static constexpr const char* kBiteSound = "gb_sound_eating.mp3";
     static constexpr const char* kClickSound = "SoftClick3.mp3";
     static constexpr const char* kBitePicture = "brush_eat-hd.png";
+    // A picture taken: a chime and a flash at the tap, and the plate shrinking into a frame; once
+    // the picture is in place the frame flies off to a gallery badge above the home button (the
+    // way to the gallery). The sounds come with the tap, so a game recorded in a window plays
+    // back the same whatever its disk; only the flight waits for the disk.
+    static constexpr const char* kKeptSound = "saveChime.mp3";
+    static constexpr const char* kKeptFrame = "save-frame.png";
+    static constexpr const char* kGalleryBadge = "btnGalery.png";
+    static constexpr float kFlashSeconds = 0.25f;
+    static constexpr float kShrinkSeconds = 0.35f;   // the plate becomes the framed picture
+    static constexpr float kFlightSeconds = 0.45f;   // the frame flies into the badge
+    static constexpr float kBadgeSeconds = 0.6f;     // the badge bounces and goes
     static constexpr float kDesignPlateHeight = 620;   // "dia.png": the pizza and its cuts share a centre
     // The bites one pizza takes: some hundred eat all of it, so past these a tap still munches
     // but takes nothing more away (and the kept progress stays small).
@@ -64,6 +75,11 @@ private:
     bool onTouchBegan(engine::Touch* touch);
     void onEatAgain();
     void onSave();
+    // The plate as it is now, small: what the kept picture's frame shows.
+    engine::RefPtr<engine::RenderTexture> snapshotOfPlate();
+    void showPictureTaken(const engine::RefPtr<engine::RenderTexture>& snapshot);
+    void flyPictureAway();   // once it is in place and has shrunk into its frame
+    void showPictureNotKept();
     void onHome();
     void onRate();
 
@@ -80,4 +96,7 @@ private:
     engine::ValueVector bites_;   // x, y and rotation of each bite since the whole pizza was drawn
     size_t biteChanges_ = 0;      // a bite taken or the pizza drawn whole again: what the keeper compares
     bool leaving_ = false;
+    engine::RefPtr<engine::Node> keptPicture_;   // the framed plate of the last picture taken, until it has flown
+    bool keptShrunk_ = false;                    // it is in its frame
+    bool keptInPlace_ = false;                   // its file is in place
 };

@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/FadeOut.h"
 #include "engine/actions/Hide.h"
 #include "engine/actions/MoveTo.h"
+#include "engine/actions/RemoveSelf.h"
 #include "engine/actions/Repeat.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
+#include "engine/actions/Spawn.h"
 #include "engine/system/Random.h"
 #include "engine/scene/Touch.h"
 #include "engine/scene/TouchListener.h"
@@ -136,6 +139,9 @@ void VeBanhScene::buildLayout() {
     if (container->getParent()) container->removeFromParentAndCleanup(false);
     container->setName("pizza");
     addChild(container, 0, kPizzaTag);
+    leavingPieces_ = Node::create();
+    leavingPieces_->setName("leaving-pieces");
+    addChild(leavingPieces_.get(), 0);   // just over the pizza, under the buttons and trays
     if (RenderTexture* base = pizza->getBasePicture()) pizzaCentre_ = base->getPosition();
 }
 
@@ -426,7 +432,42 @@ void VeBanhScene::onTouchEnded(Touch*) { dragIndex_ = -1; }
 
 void VeBanhScene::removeAllToppings() {
     std::vector<RefPtr<Sprite>>& toppings = Pizza::getInstance()->getToppings();
-    for (auto piece = toppings.rbegin(); piece != toppings.rend(); ++piece) (*piece)->removeFromParent();
+    const size_t count = toppings.size();
+    const float step = count > 1 ? std::min(kLeaveStepSeconds, kLeaveSpreadSeconds / static_cast<float>(count - 1)) : 0;
+    float lastSound = -kPuffSoundGapSeconds;
+    size_t order = 0;
+    for (auto it = toppings.rbegin(); it != toppings.rend(); ++it, ++order) {
+        RefPtr<Sprite> piece = *it;
+        Node* parent = piece->getParent();
+        const Vec2 onScreen = parent ? parent->convertToWorldSpace(piece->getPosition()) : piece->getPosition();
+        piece->stopAllActions();   // a squash still running ends here
+        piece->setScale(1);
+        piece->removeFromParent();
+        if (!leavingPieces_) continue;
+        piece->setPosition(leavingPieces_->convertToNodeSpace(onScreen));
+        // The first placed lies lowest, as on the pizza.
+        leavingPieces_->addChild(piece.get(), static_cast<int>(count - order));
+        const float startsAt = step * static_cast<float>(order);
+        const bool heard = startsAt - lastSound >= kPuffSoundGapSeconds - 1e-4f;
+        if (heard) lastSound = startsAt;
+        Sprite* leaving = piece.get();   // runs the action, so it lives while the action does
+        piece->runAction(Sequence::create(
+            DelayTime::create(startsAt), CallFunc::create([leaving, heard]() {
+                if (heard) SoundManager::sharedSoundManager()->playSound(kPuffSound);
+                Node* layer = leaving->getParent();
+                RefPtr<Sprite> puff = Sprite::create(kPuffPicture);
+                if (!layer || !puff->hasPicture()) return;
+                puff->setName("puff");
+                puff->setPosition(leaving->getPosition());
+                puff->setScale(0.5f);
+                layer->addChild(puff.get(), std::numeric_limits<int>::max());
+                puff->runAction(Sequence::create(Spawn::create(ScaleTo::create(kPuffSeconds, 1.4f), FadeOut::create(kPuffSeconds)),
+                                                 RemoveSelf::create()));
+            }),
+            ScaleTo::create(kLeaveSeconds * 0.35f, 1.2f),
+            Spawn::create(ScaleTo::create(kLeaveSeconds * 0.65f, 0.2f), FadeOut::create(kLeaveSeconds * 0.65f)),
+            RemoveSelf::create()));
+    }
     toppings.clear();
     dragIndex_ = -1;   // a finger still down drags nothing now
 }

@@ -42,6 +42,15 @@ public:
     static constexpr const char* kLandingSound = "pop.mp3";
     static constexpr float kSettleSeconds = 0.24f;    // a new piece's squash and settle, back at scale 1
     static constexpr int kHintRounds = 2;             // sweeps of the hand along the tabs before it rests
+    // Clear: the pieces are off the pizza at once, and are seen leaving it last first, one after
+    // another, each with a little lift, a puff and a soft sound.
+    static constexpr const char* kPuffPicture = "puff.png";
+    static constexpr const char* kPuffSound = "puff.mp3";
+    static constexpr float kLeaveStepSeconds = 0.06f;     // between two pieces leaving...
+    static constexpr float kLeaveSpreadSeconds = 0.6f;    // ...but all have started within this
+    static constexpr float kLeaveSeconds = 0.22f;         // one piece's lift and vanish
+    static constexpr float kPuffSeconds = 0.3f;
+    static constexpr float kPuffSoundGapSeconds = 0.06f;  // a crowd of pieces does not sound as one roar
 
     // A scene holding a new VeBanhScene; the scene stays empty if building fails.
     [[nodiscard]] static engine::RefPtr<engine::Scene> createScene();
@@ -105,6 +114,8 @@ private:
     void settle(engine::Sprite* piece);
     // Ends every squash at once, at scale 1: the pizza leaves (or is drawn) with its pieces at rest.
     void settleAllPieces();
+    // Takes every piece off the pizza and the topping list now; the pieces are then seen leaving
+    // in the station's own layer.
     void removeAllToppings();
     void onUndo();
     void onClear();
@@ -128,6 +139,7 @@ private:
     engine::RefPtr<ChonQueLayer> meatPanel_;
     engine::RefPtr<ChonSushiLayer> seasoningPanel_;
     engine::RefPtr<engine::Sprite> hand_;
+    engine::RefPtr<engine::Node> leavingPieces_;   // cleared pieces on their way out, over the pizza
     std::vector<engine::Vec2> hintPoints_;    // where the fingertip touches each tab, left to right
 
     int openPanel_ = kNoPanel;

@@ -94,6 +94,25 @@ TEST_F(TransitionTest, IncomingEntersAtTheStartOutgoingExitsAtTheEnd) {
     EXPECT_EQ(director->getRunningScene()->getPosition(), Vec2(0, 0));
 }
 
+TEST_F(TransitionTest, ABackdropEntersWithTheTransitionAndLeavesWithIt) {
+    Director* director = Director::getInstance();
+    director->runWithScene(stationScene("A"));
+    journal.clear();
+    RefPtr<TransitionFlipX> flip = TransitionFlipX::create(0.3f, stationScene("B"));
+    RefPtr<Station> wall(new Station("Wall"));
+    flip->setBackdrop(wall.get());
+    EXPECT_EQ(flip->getBackdrop(), wall.get());
+    director->replaceScene(flip);
+    runFrames(1);
+    EXPECT_EQ(journal, "Wall.enter B.enter ");
+    EXPECT_TRUE(wall->isRunning());
+    runFrames(18);
+    EXPECT_FALSE(director->isInTransition());
+    EXPECT_EQ(journal, "Wall.enter B.enter A.exit A.cleanup Wall.exit Wall.cleanup ");
+    EXPECT_FALSE(wall->isRunning());
+    EXPECT_EQ(director->getRunningScene()->getDescription(), "B") << "the backdrop is no scene of its own";
+}
+
 TEST_F(TransitionTest, NoTouchesAreDeliveredDuringATransition) {
     Director* director = Director::getInstance();
     RefPtr<Scene> b = stationScene("B");

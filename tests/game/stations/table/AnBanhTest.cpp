@@ -20,6 +20,8 @@
 #include "stations/table/CutLinesCheck.h"
 #include "stations/table/TablePizza.h"
 #include "game/stations/table/CutScene.h"
+#include "game/services/CalmMode.h"
+#include "game/widgets/FailedSign.h"
 #include "support/DrawnApart.h"
 #include "support/WorkerGate.h"
 
@@ -318,7 +320,9 @@ TEST_F(AnBanhTest, TheSavedPictureHoldsThePlateWithTheBittenCutPizzaAndNoButtons
     finishSaves();
     tap("save-button");
     finishSaves();
-    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"SoftClick3.mp3", "SoftClick3.mp3"}));
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"SoftClick3.mp3", AnBanh::kKeptSound, "SoftClick3.mp3",
+                                                        AnBanh::kKeptSound}))
+        << "each tap clicks, each picture kept chimes";
     EXPECT_EQ(eventsNamed("picture").size(), 2u);
     EXPECT_EQ(engine::SettingsStore::getInstance().getIntegerForKey(PictureStore::kCounterKey), 2);
 
@@ -353,18 +357,34 @@ TEST_F(AnBanhTest, APictureThatWasNotKeptShakesAndGreysTheSaveButtonAndUsesNoNum
     clearEvents();
 
     tap("save-button");
-    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"SoftClick3.mp3"}) << "the tap is heard as always";
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"SoftClick3.mp3", AnBanh::kKeptSound}))
+        << "the tap is heard as always, and the picture taken";
+    EXPECT_NE(node("kept-picture"), nullptr) << "shrinking into its frame while it is written";
     finishSaves();
     engine::Node* save = node("save-button");
     EXPECT_TRUE(eventsNamed("picture").empty());
+    EXPECT_EQ(node("kept-picture"), nullptr) << "the picture not kept does not fly to the gallery";
     EXPECT_EQ(engine::SettingsStore::getInstance().getIntegerForKey(PictureStore::kCounterKey), 0)
         << "no number is used up by a picture that was never written";
     advance(0.1);
     EXPECT_LT(save->getColor().r, 200) << "greyed";
     EXPECT_NE(save->getRotation(), 0.0f) << "shaking";
+    // The picture sign: on the screen, above the save button, with words for the grown-ups.
+    advance(FailedPictureSign::kPopSeconds);
+    ASSERT_TRUE(isShown(FailedPictureSign::kName));
+    const engine::Rect sign = screenBoxOf(FailedPictureSign::kName);
+    EXPECT_GE(sign.getMinX(), 0);
+    EXPECT_LE(sign.getMaxX(), visibleSize().width);
+    EXPECT_GT(sign.getMinY(), screenBoxOf("save-button").getMaxY() - 1);
+    EXPECT_GT(sign.size.width, 200) << "big enough to read";
+    EXPECT_NE(pixelAt(sign.origin + Vec2(sign.size.width / 2, sign.size.height * 0.7f)), underneath(sign.origin))
+        << "the card is drawn";
     advance(2);
     EXPECT_EQ(save->getColor().r, 255) << "back to normal a moment later";
     EXPECT_EQ(save->getRotation(), 0.0f);
+    EXPECT_EQ(node("gallery-badge"), nullptr) << "nothing went to the gallery";
+    advance(FailedPictureSign::kShownSeconds + FailedPictureSign::kFadeSeconds - 2);
+    EXPECT_EQ(node(FailedPictureSign::kName), nullptr) << "the sign goes by itself";
 
     files.setWritablePath(dataDir());   // the folder is back: the same button saves picture 1
     clearEvents();
@@ -372,6 +392,79 @@ TEST_F(AnBanhTest, APictureThatWasNotKeptShakesAndGreysTheSaveButtonAndUsesNoNum
     finishSaves();
     EXPECT_EQ(eventsNamed("picture").size(), 1u);
     EXPECT_TRUE(std::filesystem::is_regular_file(dataDir() + "IMGE_1.png"));
+}
+
+TEST_F(AnBanhTest, AKeptPictureFlashesThenThePlateShrinksIntoAFrameThatFliesToTheGalleryWithAChime) {
+    struct Case { bool calm; const char* why; };
+    for (const Case c : {Case{false, "as it plays"}, Case{true, "in calm mode"}}) {
+        SCOPED_TRACE(c.why);
+        CalmMode::set(c.calm);
+        showEating(2);
+        advance(0.6);
+        const Vec2 corner(4, visibleSize().height / 2);   // the table beside the plate
+        const engine::Rect plate = screenBoxOf("plate");
+        const float shrink = 240 / plate.size.width;   // the snapshot's side over the plate's
+        const Vec2 onPlate = Vec2(plate.getMidX(), plate.getMidY()) + Vec2(40 / shrink, 0);
+        const engine::Color4B plateThere = pixelAt(onPlate);
+        clearEvents();
+        tap("save-button");
+        finishSaves();
+        EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"SoftClick3.mp3", AnBanh::kKeptSound}));
+        EXPECT_EQ(node(FailedPictureSign::kName), nullptr);
+        if (c.calm) {
+            EXPECT_EQ(node("save-flash"), nullptr) << "no flash";
+            EXPECT_EQ(pixelAt(corner), kTable);
+        } else {
+            EXPECT_GT(pixelAt(corner).g, kTable.g + 40) << "the flash";
+        }
+        ASSERT_NE(node("kept-picture"), nullptr);
+        EXPECT_NEAR(pointOf("kept-picture").x, plate.getMidX(), 1) << "it starts as the plate";
+        EXPECT_NEAR(pointOf("kept-picture").y, plate.getMidY(), 1);
+
+        // Shrunk into its frame, still over the plate: the wooden frame and the plate's picture in it.
+        const float pace = c.calm ? CalmMode::kActionSpeed : 1;
+        advance(AnBanh::kShrinkSeconds / pace - 2 * kFrameSeconds);   // from the tap; the saves took two frames
+        const engine::Rect framed = screenBoxOf("kept-picture/frame");
+        EXPECT_NEAR(framed.size.width, 264, 8);
+        EXPECT_EQ(pixelAt(corner), kTable) << "the flash is over";
+        const engine::Color4B wood = pixelAt({framed.getMinX() + 12, framed.getMidY()});
+        EXPECT_GT(wood.r, wood.b + 80) << "the frame is drawn";
+        EXPECT_EQ(pixelAt({framed.getMidX() + 40, framed.getMidY()}), plateThere) << "the plate's snapshot in the frame";
+
+        // Flown into the badge above the home button, small.
+        ASSERT_NE(node("gallery-badge"), nullptr) << "the picture is in place: it flies";
+        advance(AnBanh::kFlightSeconds / pace + kFrameSeconds);
+        const Vec2 badge = pointOf("gallery-badge");
+        EXPECT_NEAR(pointOf("kept-picture").x, badge.x, 1);
+        EXPECT_NEAR(pointOf("kept-picture").y, badge.y, 1);
+        EXPECT_GT(badge.y, pointOf("home-button").y + 60) << "above the home button";
+        EXPECT_NEAR(badge.x, pointOf("home-button").x, 1);
+        EXPECT_LT(screenBoxOf("kept-picture/frame").size.width, 80);
+
+        advance(2);
+        for (const char* gone : {"save-flash", "kept-picture", "gallery-badge"}) EXPECT_EQ(node(gone), nullptr) << gone;
+        EXPECT_EQ(PictureStore::numbersOnDisk().size(), c.calm ? 2u : 1u);
+    }
+}
+
+TEST_F(AnBanhTest, OnASlowDiskTheFramedPlateWaitsForItsPictureBeforeItFlies) {
+    showEating(2);
+    advance(0.6);
+    // As on the desktop: the worker's results come when they are ready.
+    engine::Director::getInstance()->setBackgroundWork(engine::Director::BackgroundWork::Asynchronous);
+    WorkerGate gate;
+    tap("save-button");
+    advance(AnBanh::kShrinkSeconds + 0.5);
+    ASSERT_NE(node("kept-picture"), nullptr);
+    EXPECT_NEAR(pointOf("kept-picture").y, screenBoxOf("plate").getMidY(), 1) << "framed, waiting over the plate";
+    EXPECT_EQ(node("gallery-badge"), nullptr);
+    gate.open();
+    engine::Director::getInstance()->waitForBackgroundWork();
+    runFrames(1);
+    EXPECT_NE(node("gallery-badge"), nullptr) << "in place: off it goes";
+    advance(AnBanh::kFlightSeconds + kFrameSeconds);
+    EXPECT_NEAR(pointOf("kept-picture").x, pointOf("gallery-badge").x, 1);
+    EXPECT_EQ(PictureStore::numbersOnDisk(), std::vector<int>{1});
 }
 
 TEST_F(AnBanhTest, ATapWhileThePictureIsOnItsWayIsNotTaken) {
@@ -385,7 +478,7 @@ TEST_F(AnBanhTest, ATapWhileThePictureIsOnItsWayIsNotTaken) {
         tap("save-button");
     }
     finishSaves();
-    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"SoftClick3.mp3"}) << "one save, one click";
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"SoftClick3.mp3", AnBanh::kKeptSound})) << "one save, one click";
     EXPECT_EQ(eventsNamed("picture").size(), 1u);
     EXPECT_EQ(PictureStore::numbersOnDisk(), std::vector<int>{1});
     EXPECT_EQ(node("save-button")->getColor().r, 255) << "no sign of a failure: nothing failed";

@@ -334,6 +334,50 @@ TEST_F(VeBanhSceneTest, AfterClearTheLastPickPlacesAgainAndUndoWaitsForAPanelToH
     EXPECT_TRUE(node("undo-button")->isVisible());
 }
 
+TEST_F(VeBanhSceneTest, ClearedPiecesAreSeenLeavingLastFirstWithAPuffAndASound) {
+    ASSERT_NE(openStation(), nullptr);
+    pick("meat-button", "meat-panel/item-1");   // ham: solid pink in the middle, however turned
+    std::vector<Vec2> spots;
+    std::vector<engine::Color4B> bare;
+    for (int i = 0; i < 4; ++i) {
+        spots.push_back(centre() + Vec2(-180.0f + 120 * i, -40));
+        bare.push_back(pixelAt(spots.back()));
+    }
+    for (const Vec2& spot : spots) tap(spot);
+    advance(VeBanhScene::kSettleSeconds);
+    for (size_t i = 0; i < spots.size(); ++i) ASSERT_NE(pixelAt(spots[i]), bare[i]) << "piece " << i + 1 << " shows";
+    clearEvents();
+
+    tap("clear-button");
+    EXPECT_TRUE(pieces().empty()) << "off the pizza at once";
+    EXPECT_EQ(Pizza::getInstance()->getPizza()->getChildrenCount(), 2u);
+    runFrames(1);
+    for (size_t i = 0; i < spots.size(); ++i) EXPECT_NE(pixelAt(spots[i]), bare[i]) << "piece " << i + 1 << " is still seen";
+
+    engine::Node* leaving = node("leaving-pieces");
+    ASSERT_NE(leaving, nullptr);
+    std::vector<int> goneAt(spots.size(), -1);
+    bool puffSeen = false;
+    for (int frame = 1; frame < 120 && std::count(goneAt.begin(), goneAt.end(), -1) > 0; ++frame) {
+        for (size_t i = 0; i < spots.size(); ++i)
+            if (goneAt[i] < 0 && !leaving->getChildByName("piece-" + std::to_string(i + 1))) goneAt[i] = frame;
+        puffSeen = puffSeen || leaving->getChildByName("puff");
+        runFrames(1);
+    }
+    for (size_t i = 0; i < spots.size(); ++i) ASSERT_GT(goneAt[i], 0) << "piece " << i + 1 << " leaves";
+    EXPECT_GT(goneAt[3], 3) << "not gone within three frames";
+    EXPECT_GT(goneAt[0], goneAt[1]) << "last first";
+    EXPECT_GT(goneAt[1], goneAt[2]);
+    EXPECT_GT(goneAt[2], goneAt[3]);
+    EXPECT_TRUE(puffSeen);
+    EXPECT_EQ(soundCount(VeBanhScene::kPuffSound), 4) << "one soft puff each";
+    EXPECT_EQ(clicks(), 1) << "and the button's click";
+
+    advance(VeBanhScene::kPuffSeconds);
+    EXPECT_EQ(leaving->getChildrenCount(), 0u);
+    for (size_t i = 0; i < spots.size(); ++i) EXPECT_EQ(pixelAt(spots[i]), bare[i]) << "the sauce again";
+}
+
 TEST_F(VeBanhSceneTest, ASecondTabSwapsThePanelsAndItsPanelRisesAfterThreeTenths) {
     struct Case { bool pickedFirst; const char* why; };
     for (const Case c : {Case{false, "the first panel is still up"}, Case{true, "the first panel closed after a pick"}}) {
