@@ -8,8 +8,9 @@
 # folders its rows name (a folder named that is not a row stands for every row under it: `engine`
 # is every engine layer); rows without a library are checked only (their libraries are linked in
 # their own CMakeLists.txt). Includes of a folder outside engine/, game/ and hosts/ (system
-# headers, other libraries) are not looked at; a project header must be included by its path from
-# the top ("engine/render/Renderer.h"), never with <...> or through "../".
+# headers, other libraries) are not looked at, but for GL's and EGL's: only engine/render calls GL.
+# A project header is included by its path from the top ("engine/render/Renderer.h"), never with
+# <...> or through "../".
 set(crustaroo_layer_rules
   "engine/base [engine_base]:"
   "engine/system [engine_system]: engine/base"
@@ -129,6 +130,12 @@ function(crustaroo_check_layers root out_var)
       endif()
       if(line MATCHES "\"([^\"]*\\.\\./[^\"]*)\"")
         list(APPEND problems "${source} (in ${own}) includes \"${CMAKE_MATCH_1}\": no \"../\", the header named from the top (engine/..., game/..., hosts/...)")
+        continue()
+      endif()
+      # GL is the renderer's: everything else draws through it (a host makes its context through
+      # SDL or the render layer's EglContext).
+      if(line MATCHES "[<\"]((GLES[0-9]*|GL|EGL|KHR)/[^>\"]+)[>\"]" AND NOT own STREQUAL "engine/render")
+        list(APPEND problems "${source} (in ${own}) includes ${CMAKE_MATCH_1}: GL calls belong in engine/render")
         continue()
       endif()
       if(NOT line MATCHES "\"((engine|game|hosts)/[^\"]+)\"")
