@@ -101,7 +101,8 @@ TEST_P(OvenShapes, TheLayoutFollowsTheScreensShape) {
     EXPECT_EQ(pixelAt(trayMiddle + kBakedOffset * 0.5f), kCrust) << "not baked yet";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothScreenShapes, OvenShapes, ::testing::Values(1024, 1366));
+INSTANTIATE_TEST_SUITE_P(BothScreenShapes, OvenShapes, ::testing::Values(1024, 1366),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(NuongBanhSceneTest, OnlyATouchOnTheTrayDragsItAndOnlyUpAndDown) {
     oven_ = showOven();
