@@ -139,11 +139,13 @@ void Director::mainLoop(float dt, FrameDrawing drawing) {
     if (!animating_) return;
     totalTime_ += dt;
     ++totalFrames_;
-    actionManager_->update(dt);
+    // The steps as Director.h and engine/README.md number them.
+    actionManager_->update(dt);   // 1
     scheduler_->update(dt);
-    applyPendingScene();
-    if (drawing == FrameDrawing::Draw) drawScene();
-    runDeferredWork();
+    applyPendingScene();          // 2
+    if (drawing == FrameDrawing::Draw) drawScene();   // 3
+    runDeferredWork();            // 4 and 5
+    // 6
     const bool sceneLeft = sceneLeft_;
     if (sceneLeft_) {
         // The pictures of a scene that left go with it (the cache alone holds them now); a
