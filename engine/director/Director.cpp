@@ -143,7 +143,10 @@ void Director::mainLoop(float dt, FrameDrawing drawing) {
     actionManager_->update(dt);   // 1
     scheduler_->update(dt);
     applyPendingScene();          // 2
-    if (drawing == FrameDrawing::Draw) drawScene();   // 3
+    if (drawing == FrameDrawing::Draw) {          // 3
+        drawScene();
+        ++drawnFrames_;
+    }
     runDeferredWork();            // 4 and 5
     // 6
     const bool sceneLeft = sceneLeft_;
@@ -254,6 +257,7 @@ void Director::reset() {
     Worker::getInstance().dropAfterDrawWork();
     totalTime_ = 0;
     totalFrames_ = 0;
+    drawnFrames_ = 0;
     animating_ = true;
 }
 

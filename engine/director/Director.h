@@ -98,6 +98,7 @@ public:
     void mainLoop(float dt, FrameDrawing drawing = FrameDrawing::Draw);
     double getTotalTime() const { return totalTime_; }
     uint64_t getTotalFrames() const { return totalFrames_; }
+    uint64_t getDrawnFrames() const { return drawnFrames_; }   // of getTotalFrames(), those drawn (step 3)
 
     // Runs fn after the current frame's drawing (step 4).
     void runAfterDraw(std::function<void()> fn);
@@ -154,6 +155,7 @@ private:
     bool sceneLeft_ = false;   // a scene left this frame: its pictures are released at the frame's end
     double totalTime_ = 0;
     uint64_t totalFrames_ = 0;
+    uint64_t drawnFrames_ = 0;
 
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> pendingScene_;
