@@ -143,13 +143,18 @@ void Director::mainLoop(float dt, FrameDrawing drawing) {
     if (!animating_) return;
     totalTime_ += dt;
     ++totalFrames_;
-    actionManager_->update(dt);
+    // The steps as Director.h and engine/README.md number them.
+    actionManager_->update(dt);   // 1
     scheduler_->update(dt);
     AudioEngine::getInstance().update(dt);   // fades and ducking, after what the frame played or stopped
-    applyPendingScene();
+    applyPendingScene();          // 2
     screenDrawn_ = false;
-    if (drawing == FrameDrawing::Draw) drawScene();
-    runDeferredWork();
+    if (drawing == FrameDrawing::Draw) {          // 3
+        drawScene();
+        ++drawnFrames_;
+    }
+    runDeferredWork();            // 4 and 5
+    // 6
     const bool sceneLeft = sceneLeft_;
     if (sceneLeft_) {
         // The pictures of a scene that left go with it (the cache alone holds them now); a
@@ -259,6 +264,7 @@ void Director::reset() {
     Worker::getInstance().dropAfterDrawWork();
     totalTime_ = 0;
     totalFrames_ = 0;
+    drawnFrames_ = 0;
     animating_ = true;
     screenDrawn_ = false;
     renderer_->invalidateScreen();

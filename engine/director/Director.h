@@ -1,9 +1,17 @@
 // Director: runs the frame loop and knows the running scene, the visible size, the frame
 // interval and the engine's shared services (renderer, actions, scheduler, touch dispatch).
-// One frame: (1) the host delivers queued input, (2) actions advance, then per-frame updates,
-// (3) a pending scene change is applied, (4) the scene or transition is drawn (the renderer
-// sends it to GL only when it changes the screen), (5) deferred work after drawing (picture
-// saves) runs, then what the background worker posted back.
+// A frame, mainLoop(dt), after the host has delivered the frame's input (touches are dispatched
+// at once, in arrival order); engine/README.md numbers the steps the same way:
+//   1. actions advance, then per-frame updates run, then the audio's fades and music ducking step
+//      (`AudioEngine::update`);
+//   2. a pending scene change is applied (the new scene enters, a transition starts or ends);
+//   3. the running scene, or the transition, is drawn: gathered by the renderer, and sent to GL only
+//      when it changes the screen (below);
+//   4. work queued to run after drawing runs (a render texture's pixels copied for a save);
+//   5. what the background worker handed back runs (a picture written, a page decoded);
+//   6. the pictures the texture cache loaded are packed into its shared page textures (so that the
+//      renderer joins their quads), after a scene left with the holes closed (`TextureCache`); after
+//      a scene left, glibc's heaps give their free pages back (`malloc_trim`).
 // Main thread only, but for postToMainThread.
 //
 // Background work and determinism. One worker thread runs jobs in order (PNG encoding, picture
@@ -70,7 +78,7 @@ public:
     // --- Scenes ---
     void runWithScene(Scene* scene);
     void runWithScene(const RefPtr<Scene>& scene) { runWithScene(scene.get()); }
-    // Kept and applied in step (3) of the frame; during a transition, when it ends.
+    // Kept and applied in step 2 of the frame; during a transition, when it ends.
     void replaceScene(Scene* scene);
     void replaceScene(const RefPtr<Scene>& scene) { replaceScene(scene.get()); }
     Scene* getRunningScene() const { return runningScene_.get(); }
@@ -85,7 +93,7 @@ public:
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
-    // One frame of dt seconds (steps 2 to 5). Does nothing while stopped. A frame that nobody will
+    // One frame of dt seconds (steps 1 to 6). Does nothing while stopped. A frame that nobody will
     // look at (a headless run between two screenshots) may skip drawing the screen (step 3):
     // drawing changes nothing else, so the game goes on the same either way.
     enum class FrameDrawing { Draw, SkipScreen };
@@ -98,8 +106,9 @@ public:
     void redrawScreen();
     double getTotalTime() const { return totalTime_; }
     uint64_t getTotalFrames() const { return totalFrames_; }
+    uint64_t getDrawnFrames() const { return drawnFrames_; }   // of getTotalFrames(), those drawn (step 3)
 
-    // Runs fn after the current frame's drawing (step 5).
+    // Runs fn after the current frame's drawing (step 4).
     void runAfterDraw(std::function<void()> fn);
     // Runs fn on the main thread at the next frame's step 5; safe to call from any thread.
     void postToMainThread(std::function<void()> fn);
@@ -155,6 +164,7 @@ private:
     bool screenDrawn_ = false;
     double totalTime_ = 0;
     uint64_t totalFrames_ = 0;
+    uint64_t drawnFrames_ = 0;
 
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> pendingScene_;

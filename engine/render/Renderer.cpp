@@ -310,6 +310,7 @@ struct Renderer::Impl {
     };
 
     bool ready = false;
+    bool softwareDriver = false;
     Shader plain;      // every draw but a clipping stencil's
     Shader clipping;   // with the alpha threshold, for stencils
     Shader picture;    // a plain draw whose vertices are all opaque white: the texture alone
@@ -433,6 +434,8 @@ bool Renderer::init() {
 bool Renderer::isReady() const { return impl_->ready; }
 
 bool Renderer::Impl::init() {
+    const auto* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    softwareDriver = driver && (std::strstr(driver, "llvmpipe") || std::strstr(driver, "softpipe"));
     for (Shader* shader : {&plain, &clipping, &picture}) {
         shader->program = shader == &plain      ? linkProgram(kVertexShader, kPlainFragmentShader)
                           : shader == &clipping ? linkProgram(kVertexShader, kFragmentShader)
@@ -1249,6 +1252,14 @@ void Renderer::readPixels(int x, int y, int width, int height, uint8_t* out) {
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
         std::swap_ranges(out + top * rowBytes, out + (top + 1) * rowBytes, out + bottom * rowBytes);
 }
+
+void Renderer::finishDrawing() {
+    if (!impl_->ready) return;
+    impl_->flush();
+    glFinish();
+}
+
+bool Renderer::isSoftwareDriver() const { return impl_->ready && impl_->softwareDriver; }
 
 DrawingFence Renderer::fenceDrawing() {
     Impl& m = *impl_;

@@ -93,6 +93,12 @@ public:
     // passed, readPixels of what it drew does not wait for the driver.
     DrawingFence fenceDrawing();
 
+    // Sends everything submitted so far and waits until the driver has drawn it (a host whose next
+    // frame starts when this one is drawn).
+    void finishDrawing();
+    // The driver draws on the CPU (llvmpipe, softpipe). False before init.
+    bool isSoftwareDriver() const;
+
     // Counters of the last finished frame (beginFrame to endFrame), for benchmarks and tests.
     uint32_t getDrawCallsLastFrame() const { return drawCallsLastFrame_; }
     uint32_t getQuadsLastFrame() const { return verticesLastFrame_ / 4; }

@@ -1,7 +1,5 @@
 #include "engine/scene/RenderTexture.h"
 
-#include <GLES3/gl3.h>
-
 #include <cstring>
 #include <utility>
 
@@ -24,11 +22,8 @@ Renderer& sharedRenderer() { return Renderer::getInstance(); }
 // higher. Waiting for the picture lets the driver reuse its first scene each time. Hardware
 // drivers keep no such scenes and do not wait.
 void letTheDriverReuseItsWork() {
-    static const bool software = [] {
-        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        return renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
-    }();
-    if (software) glFinish();
+    Renderer& renderer = sharedRenderer();
+    if (renderer.isSoftwareDriver()) renderer.finishDrawing();
 }
 }  // namespace
 

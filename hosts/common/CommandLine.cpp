@@ -66,6 +66,8 @@ const Flag kFlags[] = {
     {"--record", "FILE", "write every touch and the frame it came in to FILE, as a script that\n"
                          "                      --headless --script FILE plays again (with the seed and screen)"},
     {"--trace", nullptr, "print every event as one JSON line on standard output"},
+    {"--draw-every-frame", nullptr, "with --headless: draw every frame of the script, not only those\n"
+                                    "                      a screenshot can show (the same game, trace and pictures)"},
     {"--assets", "DIR", "search this asset folder before the built assets"},
     {"--rate-answer", "ANSWER", "answer to the rating dialog: yes, no or none (default none)"},
     {"--help", nullptr, "show this help and exit"},
@@ -82,6 +84,7 @@ const Flag* findFlag(const std::string& name) {
 std::string applyFlag(const std::string& name, const std::string& value, HostOptions& options) {
     if (name == "--headless") options.headless = true;
     else if (name == "--trace") options.trace = true;
+    else if (name == "--draw-every-frame") options.drawEveryFrame = true;
     else if (name == "--help") options.help = true;
     else if (name == "--version") options.version = true;
     else if (name == "--screen") {
@@ -158,6 +161,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     // Screenshots are taken by a script's lines; a folder for them alone would hide a mistake.
     if (!options.headless && !options.outDir.empty() && options.scriptFile.empty())
         result.error = "--out needs --script";
+    // A window draws every frame anyway; asked for there, the flag would promise what it does not change.
+    else if (!options.headless && options.drawEveryFrame)
+        result.error = "--draw-every-frame needs --headless (a window draws every frame)";
     return result;
 }
 

@@ -22,6 +22,7 @@ struct HostOptions {
     std::string outDir;       // headless only: where screenshots go
     std::string recordFile;   // where the touches of this run are written as a script; empty: none
     bool trace = false;       // events as JSON lines on standard output
+    bool drawEveryFrame = false; // headless only: draw every frame of a script, not only the shown ones
     std::string assetsDir;    // searched before the built assets
     RateAnswer rateAnswer = RateAnswer::None;
     bool help = false;

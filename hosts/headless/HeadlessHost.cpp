@@ -33,6 +33,7 @@ bool HeadlessHost::start(const HostOptions& options, std::string* error) {
     applyHostOptions(options);
     if (checkDataFolder(error) != 0) return false;   // touches nothing in a folder another game has
     outDir_ = options.outDir;
+    drawEveryFrame_ = options.drawEveryFrame;
     if (!outDir_.empty()) {
         std::error_code failure;
         std::filesystem::create_directories(outDir_, failure);
@@ -113,7 +114,9 @@ int HeadlessHost::runScript(const Script& script, std::string* failure) {
     ScriptRunner runner(
         [this](bool drawn) {
             if (ShutdownSignals::received()) return false;   // the run ends here, as a closed window's does
-            runFrame(drawn ? Director::FrameDrawing::Draw : Director::FrameDrawing::SkipScreen);
+            // Drawing changes nothing but the picture on screen, so a run that draws every frame
+            // (a film of it) plays the same game as one that draws only the shown frames.
+            runFrame(drawn || drawEveryFrame_ ? Director::FrameDrawing::Draw : Director::FrameDrawing::SkipScreen);
             return true;
         },
         outDir_);

@@ -52,6 +52,7 @@ private:
     std::unique_ptr<engine::EglContext> context_;
     std::unique_ptr<engine::Application> app_;
     std::string outDir_;
+    bool drawEveryFrame_ = false;   // a script's frames all drawn, not only its shown ones
     int pixelsWide_ = 0;
     int pixelsHigh_ = 0;
     bool started_ = false;

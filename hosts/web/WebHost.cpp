@@ -4,7 +4,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -367,7 +366,8 @@ int runScripted(WebRun& run, const Script& script, std::string* failure) {
             [](bool drawn) {
                 Director::getInstance()->mainLoop(kFrameSeconds, drawn ? Director::FrameDrawing::Draw
                                                                        : Director::FrameDrawing::SkipScreen);
-                glFinish();   // as the headless host: the next frame starts when this one is drawn
+                // As the headless host: the next frame starts when this one is drawn.
+                Director::getInstance()->getRenderer().finishDrawing();
                 return true;
             },
             run.options.outDir);

@@ -1,19 +1,24 @@
 #!/bin/bash
 # Plays one script twice at the same time (each run loads the machine for the other) and checks
 # that both runs saw the same game: the same trace, line for line with the same times, and the
-# same screenshots and saved pictures, byte for byte.
-# Usage: same-twice.sh PROGRAM SCRIPT SCREEN [WORK]
+# same screenshots and saved pictures, byte for byte. Flags after WORK go to the second run only:
+# a run that draws every frame must see the same game as one that draws only the shown frames.
+# Usage: same-twice.sh PROGRAM SCRIPT SCREEN [WORK [FLAG...]]
 set -u
 program=$1 script=$2 screen=$3
 work=${4:-$(mktemp -d)}
+shift $(($# < 4 ? $# : 4))
+second_flags=("$@")
 rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "same-twice: $*" >&2; exit 1; }
 
 for run in a b; do
     mkdir -p "$work/$run/data" "$work/$run/out"
+    flags=()
+    [ "$run" = b ] && flags=("${second_flags[@]}")
     "$program" --headless --screen "$screen" --data-dir "$work/$run/data" --seed 7 --script "$script" \
-        --out "$work/$run/out" --trace >"$work/$run/trace.jsonl" 2>"$work/$run/stderr" &
+        --out "$work/$run/out" --trace "${flags[@]}" >"$work/$run/trace.jsonl" 2>"$work/$run/stderr" &
     pids+=($!)
 done
 for index in 0 1; do

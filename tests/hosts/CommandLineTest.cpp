@@ -21,7 +21,8 @@ TEST(CommandLine, DefaultsWithNoFlags) {
 TEST(CommandLine, EveryFlagIsStored) {
     CommandLine result = parseCommandLine(std::vector<std::string>{
         "--headless", "--screen", "768x1366", "--data-dir", "/tmp/d", "--seed", "-7", "--script", "s.txt",
-        "--out", "/tmp/o", "--trace", "--assets", CRUSTAROO_TEST_FIXTURES, "--rate-answer=yes", "--record", "r.txt"});
+        "--out", "/tmp/o", "--trace", "--assets", CRUSTAROO_TEST_FIXTURES, "--rate-answer=yes", "--record", "r.txt",
+        "--draw-every-frame"});
     ASSERT_TRUE(result.ok()) << result.error;
     const hosts::HostOptions& o = result.options;
     EXPECT_TRUE(o.headless);
@@ -36,6 +37,8 @@ TEST(CommandLine, EveryFlagIsStored) {
     EXPECT_EQ(o.assetsDir, CRUSTAROO_TEST_FIXTURES);
     EXPECT_EQ(o.rateAnswer, RateAnswer::Yes);
     EXPECT_EQ(o.recordFile, "r.txt");
+    EXPECT_TRUE(o.drawEveryFrame);
+    EXPECT_FALSE(parseCommandLine(std::vector<std::string>{"--headless"}).options.drawEveryFrame);
     EXPECT_FALSE(parseCommandLine(std::vector<std::string>{}).options.screenGiven);
 }
 
@@ -65,6 +68,8 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {{"--script", "a.txt", "--record", "a.txt"}, "would overwrite the script",
          "the same in the window"},
         {{"--version=1"}, "takes no value", "a switch given a value"},
+        {{"--draw-every-frame"}, "needs --headless", "a window draws every frame already"},
+        {{"--headless", "--draw-every-frame=no"}, "takes no value", "a switch given a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -90,7 +95,7 @@ TEST(CommandLine, AnyScreenShapeWithinLimits) {
 TEST(CommandLine, HelpListsEveryFlag) {
     std::string help = hosts::usageText("crustaroo");
     for (const char* flag : {"--headless", "--screen", "--data-dir", "--seed", "--script", "--out", "--trace",
-                             "--assets", "--rate-answer", "--record", "--version", "--help"})
+                             "--assets", "--rate-answer", "--record", "--draw-every-frame", "--version", "--help"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     CommandLine result = parseCommandLine(std::vector<std::string>{"--help", "--script", "x"});
     EXPECT_TRUE(result.ok()) << "--help wins over the other flags";

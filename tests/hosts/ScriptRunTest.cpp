@@ -162,6 +162,28 @@ TEST(ScriptRun, OnlyTheLastFrameOfAWaitOrADragIsDrawn) {
     }
 }
 
+TEST(ScriptRun, DrawEveryFrameDrawsEachFrameOfWaitsAndDrags) {
+    for (bool everyFrame : {true, false}) {
+        SCOPED_TRACE(everyFrame ? "--draw-every-frame" : "the shown frames only");
+        hosts::HostOptions options;
+        options.headless = true;
+        options.seed = 7;
+        options.dataDir = hosts::testing::scratchFolder() + "data";
+        options.outDir = hosts::testing::scratchFolder() + "out";
+        options.drawEveryFrame = everyFrame;
+        std::string error;
+        ASSERT_TRUE(hosts::testing::testHost().start(options, &error)) << error;
+        launchDemo();
+        Director& director = *Director::getInstance();
+        const uint64_t frames = director.getTotalFrames(), drawn = director.getDrawnFrames();
+        std::string failure;
+        ASSERT_EQ(runScript("wait 0.05\ntap @play-button\ndrag 100 100 200 200 3\nwait 0.034\n", &failure), 0)
+            << failure;
+        EXPECT_EQ(director.getTotalFrames() - frames, 8u);
+        EXPECT_EQ(director.getDrawnFrames() - drawn, everyFrame ? 8u : 3u) << "a film needs every frame";
+    }
+}
+
 TEST(ScriptRun, AScreenshotAfterUndrawnFramesShowsTheSceneOfItsFrame) {
     launchDemo();
     std::string path = hosts::testing::scratchFolder() + "out/skipped-shot.png";

@@ -125,7 +125,8 @@ TEST_P(GalleryShapes, NoPictureShowsTheEmptyGalleryWithItsBackButton) {
     EXPECT_TRUE(soundsPlayed().empty() || soundsPlayed().front() != "SoftClick3.mp3") << "the gallery's back is silent";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothScreenShapes, GalleryShapes, ::testing::Values(1024, 1366));
+INSTANTIATE_TEST_SUITE_P(BothScreenShapes, GalleryShapes, ::testing::Values(1024, 1366),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(GalleryTest, WhatThePagesAreDependsOnTheFilesThatLoad) {
     struct Case {

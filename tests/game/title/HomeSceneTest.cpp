@@ -118,7 +118,10 @@ TEST_P(HomeSceneShapes, LaunchShowsTheTitleWithItsBubblesChimeAndMusic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothScreenShapes, HomeSceneShapes,
-                         ::testing::Values(std::make_pair(768, 1024), std::make_pair(1080, 1920)));
+                         ::testing::Values(std::make_pair(768, 1024), std::make_pair(1080, 1920)),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 // The chime at the title is heard over the music: the music steps back while it rings, then
 // comes back, in small steps each way.

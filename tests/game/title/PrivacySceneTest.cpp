@@ -53,7 +53,8 @@ TEST_P(PrivacyShapes, TheTextFollowsTheFingerBetweenItsLimits) {
     EXPECT_EQ(pixelAt({384, h - 95}), kWhite);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothScreenShapes, PrivacyShapes, ::testing::Values(1024, 1366));
+INSTANTIATE_TEST_SUITE_P(BothScreenShapes, PrivacyShapes, ::testing::Values(1024, 1366),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(PrivacySceneTest, AShortTextIsPinnedToTheWindowsBottomAtTheFirstDrag) {
     PrivacyScene* privacy = showPrivacy(300);

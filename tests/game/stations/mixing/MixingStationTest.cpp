@@ -40,6 +40,8 @@ struct StationCase {
     float jitter;
     int pouredIndex;                          // -1: nothing poured
 };
+// Failures and the test list name the station, not the bytes of its case.
+void PrintTo(const StationCase& station, std::ostream* out) { *out << station.name; }
 
 const StationCase kDough{"TronBanhScene", &TronBanhScene::createScene,
                          {"cf_sound_drip.mp3", "cf_sound_flour.mp3", "cf_sound_flour.mp3", "cf_sound_flour.mp3", "water.mp3"},

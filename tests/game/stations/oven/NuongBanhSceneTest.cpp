@@ -129,7 +129,8 @@ TEST_P(OvenShapes, TheTrayTheBannerAndTheBackButtonKeepApartOnScreen) {
             EXPECT_GE(drawn_apart::gapBetween(shapes[a], shapes[b], kLimit), kClearance) << names[a] << " and " << names[b];
 }
 
-INSTANTIATE_TEST_SUITE_P(BothScreenShapes, OvenShapes, ::testing::Values(1024, 1366));
+INSTANTIATE_TEST_SUITE_P(BothScreenShapes, OvenShapes, ::testing::Values(1024, 1366),
+                         ::testing::PrintToStringParamName());
 
 // The bake as the child watches it: the window glows warmer and warmer, steam rises, the wedge of
 // time left shrinks with the needle, and at the bell the timer rocks and rings out.

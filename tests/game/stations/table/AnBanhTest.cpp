@@ -127,7 +127,8 @@ TEST_P(EatingShapes, TheButtonsArriveFromTheRightAndTheStarFitsTheScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothScreenShapes, EatingShapes, ::testing::Values(1024, 1366));
+INSTANTIATE_TEST_SUITE_P(BothScreenShapes, EatingShapes, ::testing::Values(1024, 1366),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(AnBanhTest, WhileTheStationSlidesInNoneOfItsButtonsIsOnTheScreen) {
     layPizza();
@@ -186,7 +187,8 @@ TEST_P(EatingLayout, TheButtonsAndTheHintKeepClearOfThePlateAndOffTheEdges) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothScreenShapes, EatingLayout, ::testing::Values(1024, 1366));
+INSTANTIATE_TEST_SUITE_P(BothScreenShapes, EatingLayout, ::testing::Values(1024, 1366),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(AnBanhTest, ThePizzaArrivesCutAsChosenAroundItsOwnCentre) {
     for (int pattern = 0; pattern < 5; ++pattern) {

@@ -119,7 +119,8 @@ TEST_P(CutShapes, TheControlsKeepClearOfThePlateAndOffTheEdges) {
     expectClear("forward-button");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothScreenShapes, CutShapes, ::testing::Values(1024, 1366));
+INSTANTIATE_TEST_SUITE_P(BothScreenShapes, CutShapes, ::testing::Values(1024, 1366),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(CutSceneTest, EachPatternErasesExactlyItsLinesIntoTheWholePizza) {
     cut_ = showCutting();
