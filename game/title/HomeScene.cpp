@@ -37,6 +37,12 @@ constexpr float kPlayButtonY = 300;
 constexpr float kGalleryButtonY = 150;
 constexpr int kMenuZ = 1;
 constexpr float kParentsButtonGap = 20;
+// What "bg.png" (768 x 1366, its bottom on the screen's) has painted on it, in its own units: the
+// jars and the apple on the left shelf, the pot on the right one (short of the corner buttons),
+// the plant and the tomatoes on the counter, and, above what a 3:4 screen shows, the clock and
+// the bunting.
+const engine::Rect kPaintedThings[] = {{55, 894, 240, 110}, {465, 894, 115, 110}, {30, 324, 150, 220},
+                                       {595, 324, 145, 80},  {42, 1084, 106, 104}, {20, 1246, 540, 80}};
 
 RefPtr<Button> makeButton(const char* file, const char* name, engine::MenuItem::Callback onTap) {
     RefPtr<Button> button = Button::create(file, std::move(onTap));
@@ -88,6 +94,12 @@ void HomeScene::buildLayout() {
     title->setScale(std::max(1.0f, h / kTitleReferenceHeight));
     addChild(title, 0);
     wiggle::wiggleOnTouch(title.get());   // it swings from its top edge
+    // The things painted on the wall and the counter twinkle at a tap (the logo swings itself).
+    engine::Node* logo = title.get();
+    auto onTheLogo = [logo](engine::Vec2 at) {
+        return logo->getBoundingBox().containsPoint(logo->getParent()->convertToNodeSpace(at));
+    };
+    for (const engine::Rect& thing : kPaintedThings) wiggle::twinkleOnTouch(background.get(), thing, onTheLogo);
 
     RefPtr<Button> play = makeButton("btnPlay.png", "play-button", [this](engine::Ref*) { onPlayPressed(); });
     play->setPosition(w / 2, kPlayButtonY);

@@ -7,9 +7,15 @@
 #include <vector>
 
 #include "engine/actions/CallFunc.h"
+#include "engine/actions/FadeOut.h"
+#include "engine/actions/RemoveSelf.h"
+#include "engine/actions/RotateBy.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Spawn.h"
 #include "engine/actions/RotateTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Touch.h"
 #include "engine/scene/TouchListener.h"
 #include "game/services/SoundManager.h"
@@ -28,17 +34,20 @@ struct Watch {
     engine::Vec2 start;   // where the watched finger came down
 };
 
-}  // namespace
+constexpr const char* kTwinklePicture = "star_1.png";
 
-engine::RefPtr<engine::TouchListener> wiggleOnTouch(engine::Node* node, engine::Rect area, std::function<bool()> when,
-                                                    float degrees) {
+// Watches taps (a finger down and up within the slop) inside `area` of `node`; `answer` hears
+// where the tap began, in world coordinates.
+engine::RefPtr<engine::TouchListener> answerTaps(engine::Node* node, engine::Rect area,
+                                                 std::function<bool(engine::Vec2)> when,
+                                                 std::function<void(engine::Vec2)> answer) {
     engine::RefPtr<engine::TouchListener> listener = engine::TouchListener::create();
     if (!node) return listener;
     listener->setSwallowTouches(false);
     auto watch = std::make_shared<Watch>();
     // The node owns the listener, so the plain pointer lives as long as the handlers can run.
     listener->onTouchBegan = [node, area, when, watch](engine::Touch* touch) {
-        if (!isShown(node) || (when && !when())) return false;
+        if (!isShown(node) || (when && !when(touch->getLocation()))) return false;
         const engine::Rect box = area.size.width > 0 && area.size.height > 0
                                      ? area
                                      : engine::Rect(0, 0, node->getContentSize().width, node->getContentSize().height);
@@ -47,15 +56,45 @@ engine::RefPtr<engine::TouchListener> wiggleOnTouch(engine::Node* node, engine::
         return true;
     };
     listener->onTouchMoved = [](engine::Touch*) {};
-    listener->onTouchEnded = [node, when, watch, degrees](engine::Touch* touch) {
+    listener->onTouchEnded = [node, when, watch, answer](engine::Touch* touch) {
         const engine::Vec2 moved = touch->getLocation() - watch->start;
         if (std::abs(moved.x) > kTapSlop || std::abs(moved.y) > kTapSlop) return;
-        if (!isShown(node) || (when && !when())) return;
-        wiggleNow(node, degrees);
+        if (!isShown(node) || (when && !when(watch->start))) return;
+        answer(watch->start);
     };
     listener->onTouchCancelled = [](engine::Touch*) {};
     node->addTouchListener(listener);
     return listener;
+}
+
+}  // namespace
+
+engine::RefPtr<engine::TouchListener> wiggleOnTouch(engine::Node* node, engine::Rect area, std::function<bool()> when,
+                                                    float degrees) {
+    return answerTaps(node, area, when ? std::function<bool(engine::Vec2)>([when](engine::Vec2) { return when(); })
+                                       : std::function<bool(engine::Vec2)>(),
+                      [node, degrees](engine::Vec2) { wiggleNow(node, degrees); });
+}
+
+engine::RefPtr<engine::TouchListener> twinkleOnTouch(engine::Node* node, engine::Rect area,
+                                                     std::function<bool(engine::Vec2)> elsewhere) {
+    return answerTaps(node, area,
+                      elsewhere ? std::function<bool(engine::Vec2)>([elsewhere](engine::Vec2 at) { return !elsewhere(at); })
+                                : std::function<bool(engine::Vec2)>(),
+                      [node, area](engine::Vec2) {
+                          engine::RefPtr<engine::Sprite> star = engine::Sprite::create(kTwinklePicture);
+                          if (star) {
+                              star->setName(kTwinkleName);
+                              star->setPosition(area.getMidX(), area.getMidY());
+                              star->setScale(0.2f);
+                              star->runAction(engine::Sequence::create(
+                                  {engine::Spawn::create({engine::ScaleTo::create(kTwinkleSeconds / 2, 0.9f),
+                                                          engine::RotateBy::create(kTwinkleSeconds, 90)}),
+                                   engine::FadeOut::create(kTwinkleSeconds / 2), engine::RemoveSelf::create()}));
+                              node->addChild(star, 1);
+                          }
+                          SoundManager::sharedSoundManager()->playSound(kSound);
+                      });
 }
 
 void wiggleNow(engine::Node* node, float degrees) {

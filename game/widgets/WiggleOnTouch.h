@@ -22,6 +22,14 @@ constexpr int kActionTag = 0x5747;    // a new wiggle restarts a running one
 // listener, already added to the node. `degrees` is the first swing (big things swing less).
 engine::RefPtr<engine::TouchListener> wiggleOnTouch(engine::Node* node, engine::Rect area = {},
                                                     std::function<bool()> when = {}, float degrees = kDegrees);
+// For things painted into a bigger picture (a background's jars), which cannot swing alone: a tap
+// inside `area` (in the node's own coordinates) makes a star twinkle there and the same tick
+// play; none where `elsewhere` (given the touch in world coordinates) says another thing answers.
+engine::RefPtr<engine::TouchListener> twinkleOnTouch(engine::Node* node, engine::Rect area,
+                                                     std::function<bool(engine::Vec2)> elsewhere = {});
+constexpr const char* kTwinkleName = "twinkle";
+constexpr float kTwinkleSeconds = 0.5f;
+
 // The answer itself: the wiggle and the tick. The node comes back to the rotation it had.
 void wiggleNow(engine::Node* node, float degrees = kDegrees);
 // Whether a wiggle runs on the node right now.

@@ -169,6 +169,50 @@ TEST_P(LookShapes, DecorationsWiggleAndTickAtATapAndOnlyThen) {
     }
 }
 
+// The title's painted jars, plant and tomatoes (and, on the tall screen, the clock and the
+// bunting) twinkle where they are at a tap, with the tick, unless the logo's box lies over them
+// (the tall screen's shelf and clock): then the logo swings, and only it. A drag, or a tap on the
+// bare wall, does nothing.
+TEST_P(LookShapes, ThingsPaintedOnTheTitleTwinkleAtATap) {
+    showScene(HomeScene::createScene());
+    engine::Node* background = node("background");
+    ASSERT_NE(background, nullptr);
+    struct Case {
+        engine::Vec2 at;   // in the background's units
+        const char* what;
+        bool tallOnly;
+    };
+    const Case cases[] = {{{100, 950}, "the jars", false},   {{520, 950}, "the pot", false},
+                          {{100, 420}, "the plant", false},  {{665, 360}, "the tomatoes", false},
+                          {{95, 1136}, "the clock", true},   {{300, 1286}, "the bunting", true}};
+    auto twinkles = [background] {
+        int count = 0;
+        for (const auto& child : background->getChildren()) count += child->getName() == wiggle::kTwinkleName;
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.tallOnly && GetParam() < 1366) continue;   // above a 3:4 screen's top
+        const engine::Vec2 point = background->convertToWorldSpace(c.at);
+        clearEvents();
+        drag(point, point + engine::Vec2(60, 0), 6);
+        EXPECT_EQ(twinkles(), 0) << "a drag is no tap";
+        tap(point);
+        runFrames(2);
+        const bool logo = wiggle::isWiggling(node("title"));
+        EXPECT_EQ(twinkles() + (logo ? 1 : 0), 1) << "the thing twinkles, or the logo over it swings";
+        EXPECT_EQ(heard(wiggle::kSound), 1);
+        EXPECT_EQ(sceneName(), "HomeScene");
+        advance(2 * wiggle::kTwinkleSeconds);
+        EXPECT_EQ(twinkles(), 0) << "it goes again";
+    }
+    clearEvents();
+    tap(background->convertToWorldSpace({382, 474}));   // the bare wall between two cupboards
+    runFrames(2);
+    EXPECT_EQ(twinkles(), 0);
+    EXPECT_EQ(heard(wiggle::kSound), 0);
+}
+
 TEST_P(LookShapes, TheOvensKnobsAreStillOnceTheTrayIsIn) {
     showScene(NuongBanhScene::createScene());
     engine::Node* oven = node("oven");
