@@ -24,7 +24,7 @@ wait_for_trace() {
 pid=$!
 window=""
 for _ in $(seq 1 900); do
-    window=$(xdotool search --name '^Crustaroo$' 2>/dev/null | head -1)
+    window=$(xdotool search --onlyvisible --name '^Crustaroo$' 2>/dev/null | head -1)
     [ -n "$window" ] && break
     sleep 0.1
 done
@@ -34,9 +34,19 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 # 1280x1024 display: 90% of 1024 high, 768:1024 wide.
 [ "$HEIGHT" -eq 921 ] && [ "$WIDTH" -eq 691 ] || { kill -TERM $pid; fail "window is ${WIDTH}x${HEIGHT}, expected 691x921"; }
 
-# The demo's play button sits at half the width, 12% up from the bottom.
-xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT - HEIGHT * 12 / 100)) click 1
-wait_for_trace '"name":"DemoPlayScene"' || { kill -TERM $pid; fail "the click did not reach the play button"; }
+# The demo's play button sits at half the width, 12% up from the bottom. On a loaded machine the
+# window manager-less display may take the first click before the window takes input: the click
+# is given again until the scene changes.
+clicked=""
+for _ in $(seq 1 30); do
+    xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT - HEIGHT * 12 / 100)) click 1
+    for _ in $(seq 1 30); do
+        grep -q '"name":"DemoPlayScene"' "$work/out" && { clicked=yes; break; }
+        sleep 0.1
+    done
+    [ -n "$clicked" ] && break
+done
+[ -n "$clicked" ] || { kill -TERM $pid; fail "the click did not reach the play button"; }
 
 # Unmapping the window hides it: background, and the settings go to disk.
 xdotool windowunmap "$window"
