@@ -57,6 +57,25 @@ async function touchTap(cdp, page, at) {
   await nextFrames(page, 1);
 }
 
+// A pizza left at the eating station (played there in the test mode), then the page opened again
+// and Play touched, as a child comes back to it: the page, its touch session and the table's
+// scene line.
+async function playedToTheTable(context, address) {
+  const page = await context.newPage();
+  const toTheTable = wholeGame.slice(0, wholeGame.indexOf("# Eating")) + "expect scene AnBanh\nwait 1\n";
+  const run = await playScript(page, address, { script: toTheTable, seed: 7, screen: "768x1024",
+                                                extra: ["--out", "/run/shots"] });
+  check(run.code === 0, "the game did not reach the eating station: " + run.failure);
+  await page.reload();
+  await openGame(page, address);
+  const cdp = await context.newCDPSession(page);
+  await nextFrames(page, 90);
+  await touchTap(cdp, page, await locate(page, "play-button"));
+  const table = await waitForTrace(page, /"event":"scene","name":"AnBanh"/);
+  await nextFrames(page, 60);
+  return { page, cdp, table };
+}
+
 // --- The cases ---
 
 const cases = {
@@ -121,18 +140,7 @@ const cases = {
   // Play continues there, a touch on the save button keeps the picture (the worker thread writes
   // it while the frames go on), and after a reload the picture is in storage, whole.
   async save({ context, address }) {
-    const page = await context.newPage();
-    const toTheTable = wholeGame.slice(0, wholeGame.indexOf("# Eating")) + "expect scene AnBanh\nwait 1\n";
-    const run = await playScript(page, address, { script: toTheTable, seed: 7, screen: "768x1024",
-                                                  extra: ["--out", "/run/shots"] });
-    check(run.code === 0, "the game did not reach the eating station: " + run.failure);
-    await page.reload();
-    await openGame(page, address);
-    const cdp = await context.newCDPSession(page);
-    await nextFrames(page, 90);
-    await touchTap(cdp, page, await locate(page, "play-button"));
-    const table = await waitForTrace(page, /"event":"scene","name":"AnBanh"/);
-    await nextFrames(page, 60);
+    const { page, cdp, table } = await playedToTheTable(context, address);
     await touchTap(cdp, page, await locate(page, "save-button"));
     await waitForTrace(page, /"event":"picture","path":"\/data\/IMGE_1\.png"/, table.index);
     await page.evaluate(() => window.crustarooPage.storageSettled());
@@ -156,18 +164,7 @@ const cases = {
   // a reload would not find; the picture is not left in the page's files either, and the save
   // button takes the next tap.
   async full({ context, address }) {
-    const page = await context.newPage();
-    const toTheTable = wholeGame.slice(0, wholeGame.indexOf("# Eating")) + "expect scene AnBanh\nwait 1\n";
-    const run = await playScript(page, address, { script: toTheTable, seed: 7, screen: "768x1024",
-                                                  extra: ["--out", "/run/shots"] });
-    check(run.code === 0, "the game did not reach the eating station: " + run.failure);
-    await page.reload();
-    await openGame(page, address);
-    const cdp = await context.newCDPSession(page);
-    await nextFrames(page, 90);
-    await touchTap(cdp, page, await locate(page, "play-button"));
-    const table = await waitForTrace(page, /"event":"scene","name":"AnBanh"/);
-    await nextFrames(page, 60);
+    const { page, cdp, table } = await playedToTheTable(context, address);
     // From here on every write back to the database is aborted before it commits, as a full quota does.
     await page.evaluate(() => {
       const put = IDBObjectStore.prototype.put;
