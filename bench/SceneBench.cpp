@@ -188,6 +188,7 @@ int measureGallery(hosts::HeadlessHost& host) {
 struct PlayedScene {
     std::string name;
     uint64_t frames = 0, drawn = 0, inPart = 0, overGoal = 0;
+    uint64_t allocsMax = 0, allocsTotal = 0, framesAllocating = 0;   // our code's, touches included
     uint32_t drawCallsMax = 0;
     float overdrawMax = 0;
     double overdrawSum = 0;
@@ -204,9 +205,11 @@ int measurePlayed(hosts::HeadlessHost& host, const char* scriptPath, const char*
     std::vector<PlayedScene> scenes;
     engine::Renderer& renderer = Director::getInstance()->getRenderer();
     uint64_t inPartBefore = renderer.getFramesDrawnInPart();
+    uint64_t ownBefore = bench::ownAllocations();   // from one frame's end to the next: its touches too
     hosts::ScriptRunner runner(
         [&](bool) {
             host.runFrame();
+            const uint64_t own = bench::ownAllocations() - ownBefore;
             engine::Scene* active = Director::getInstance()->getActiveScene();
             std::string name = active ? active->getDescription() : "";
             if (scenes.empty() || scenes.back().name != name) scenes.push_back({name});
@@ -219,6 +222,10 @@ int measurePlayed(hosts::HeadlessHost& host, const char* scriptPath, const char*
             scene.overGoal += renderer.getOverdrawLastFrame() > kOverdrawGoal;
             scene.drawCallsMax = std::max(scene.drawCallsMax, renderer.getDrawCallsLastFrame());
             scene.overdrawMax = std::max(scene.overdrawMax, renderer.getOverdrawLastFrame());
+            scene.allocsMax = std::max(scene.allocsMax, own);
+            scene.allocsTotal += own;
+            scene.framesAllocating += own > 0;
+            ownBefore = bench::ownAllocations();
             return true;
         },
         outDir);
@@ -228,11 +235,15 @@ int measurePlayed(hosts::HeadlessHost& host, const char* scriptPath, const char*
     }
     for (const PlayedScene& scene : scenes)
         std::printf("{\"scene\":\"%s\",\"frames\":%llu,\"drawn\":%llu,\"drawn_in_part\":%llu,"
-                    "\"draw_calls_max\":%u,\"overdraw_max\":%.3f,\"overdraw_mean\":%.3f,\"frames_over_%.1f\":%llu}\n",
+                    "\"draw_calls_max\":%u,\"overdraw_max\":%.3f,\"overdraw_mean\":%.3f,\"frames_over_%.1f\":%llu,"
+                    "\"allocs_max\":%llu,\"allocs_per_frame\":%.3f,\"frames_allocating\":%llu}\n",
                     scene.name.c_str(), static_cast<unsigned long long>(scene.frames),
                     static_cast<unsigned long long>(scene.drawn), static_cast<unsigned long long>(scene.inPart),
                     scene.drawCallsMax, scene.overdrawMax, scene.overdrawSum / static_cast<double>(scene.frames),
-                    kOverdrawGoal, static_cast<unsigned long long>(scene.overGoal));
+                    kOverdrawGoal, static_cast<unsigned long long>(scene.overGoal),
+                    static_cast<unsigned long long>(scene.allocsMax),
+                    static_cast<double>(scene.allocsTotal) / static_cast<double>(scene.frames),
+                    static_cast<unsigned long long>(scene.framesAllocating));
     return 0;
 }
 
