@@ -2,9 +2,17 @@
 
 #include <jansson.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/system/DiskWriter.h"
@@ -210,10 +218,46 @@ std::optional<SettingsStore::Snapshot> SettingsStore::snapshot() {
     return now;
 }
 
+namespace {
+
+// A read-merge-write is one turn at a time among the processes on one folder too (two games the
+// folder's lock did not keep apart): a hidden lock file beside the settings (".settings.lock"),
+// held with flock for the few milliseconds of the turn. A game that cannot have it within a second (a frozen process
+// holding it) writes anyway, and says so.
+class SettingsTurn {
+public:
+    explicit SettingsTurn(const std::string& settingsPath) {
+        const size_t slash = settingsPath.rfind('/');
+        const std::string lockPath = settingsPath.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".settings.lock";
+        fd_ = FileUtils::openFile(lockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return;   // a folder that takes no files: the write itself fails and says why
+        constexpr int kTries = 100;
+        for (int tried = 1; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; ++tried) {
+            if (errno != EWOULDBLOCK || tried == kTries) {
+                log::warn("settings: writing without waiting for another game's turn (",
+                          errno == EWOULDBLOCK ? "it did not end within a second" : std::strerror(errno), ")");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~SettingsTurn() {
+        if (fd_ >= 0) ::close(fd_);   // lets go of the turn
+    }
+    SettingsTurn(const SettingsTurn&) = delete;
+    SettingsTurn& operator=(const SettingsTurn&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
 bool SettingsStore::writeSnapshot(const Snapshot& snapshot) {
     // One writer at a time, and the newest snapshot wins whichever thread finishes last.
     std::lock_guard<std::mutex> lock(written().mutex);
     if (snapshot.path == written().path && snapshot.generation < written().generation) return true;
+    SettingsTurn turn(snapshot.path);   // and one process at a time, from the read to the rename
     // What is on disk now (another game may have changed it since this one read it), with this
     // process's changes put in.
     Values merged;

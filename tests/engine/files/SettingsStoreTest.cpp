@@ -152,7 +152,8 @@ TEST_F(SettingsTest, AReaderNeverSeesAHalfWrittenFile) {
     reader.join();
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(badReads.load(), 0) << "of " << reads.load() << " reads";
-    EXPECT_EQ(engine::FileUtils::listDirectory(folder_), std::vector<std::string>{"settings.json"});
+    // No temporary file stays; the lock file of the processes' turns does.
+    EXPECT_EQ(engine::FileUtils::listDirectory(folder_), (std::vector<std::string>{".settings.lock", "settings.json"}));
 }
 
 TEST_F(SettingsTest, FlushIntoAnUnusableFolderFailsClearlyAndKeepsTheValues) {
